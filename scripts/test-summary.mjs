@@ -1,0 +1,26 @@
+// Totals the JUnit reports of every suite and prints "N passed, N failed" as the last line.
+// Exits 1 when a test failed or a report is missing or unreadable.
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
+const dir = process.argv[2];
+let passed = 0;
+let failed = 0;
+let skipped = 0;
+for (const file of readdirSync(dir).filter((f) => f.endsWith(".xml"))) {
+  const xml = readFileSync(join(dir, file), "utf8");
+  for (const [, attrs, body] of xml.matchAll(/<testcase\b([^>]*?)(?:\/>|>([\s\S]*?)<\/testcase>)/g)) {
+    const inner = body ?? "";
+    if (/<(failure|error)\b/.test(inner)) failed++;
+    else if (/<skipped\b/.test(inner) || /status="(notrun|disabled)"/.test(attrs)) skipped++;
+    else passed++;
+  }
+}
+const expected = ["ctest.xml", "vitest.xml", "format.xml"];
+const missing = expected.filter((f) => !readdirSync(dir).includes(f));
+for (const f of missing) {
+  console.log(`missing report: ${f} (its suite did not finish)`);
+  failed++;
+}
+console.log(`${passed} passed, ${failed} failed` + (skipped ? `, ${skipped} skipped` : ""));
+process.exit(failed ? 1 : 0);

@@ -1,0 +1,13 @@
+// One Vitest run for every TypeScript suite; each project keeps its own configuration.
+import { defineConfig } from "vitest/config";
+
+export default defineConfig({
+  test: {
+    projects: [
+      "web/vitest.config.ts", // front-end units (jsdom, fake IndexedDB)
+      "web/vitest.e2e.config.ts", // browser end-to-end against the real service
+      "server/tests/client/vitest.config.ts", // the service through @supabase/supabase-js
+      "shell/tests/desktop/vitest.config.ts", // the real desktop window under Xvfb
+    ],
+  },
+});
