@@ -1,0 +1,29 @@
+// The store layer's public face: the local database, the backend client, record mapping, the
+// write paths and sync queue, and the task, note, folder and sync stores.
+export { db, OrvantaDB, DB_NAME } from "./db";
+export { SCHEMA_VERSION } from "./schema";
+export * from "./records";
+export { getConfig, type OrvantaConfig } from "./config";
+export {
+  getPlatform,
+  isOnline,
+  getAuthTimeouts,
+  type Platform,
+  type AuthTimeouts,
+} from "./platform";
+export { getSupabase, getCurrentUser, AUTH_STORAGE_KEY } from "./supabase";
+export {
+  removeLocalFields,
+  serializeDates,
+  prepareForSupabase,
+  transformSupabaseTask,
+  transformSupabaseNote,
+} from "./mapping";
+export { serializeBlocks, deserializeBlocks } from "./blocks";
+export * from "./entityStore";
+export * from "./writePath";
+export { enqueue, replayQueue, replayFlagged, MAX_REPLAY_ATTEMPTS } from "./syncQueue";
+export { useTaskStore } from "./entities/taskStore";
+export { useNoteStore } from "./entities/noteStore";
+export { useFolderStore, FOLDER_ENTITY_TYPE } from "./entities/folderStore";
+export { useSyncStore, syncHint } from "./syncStore";

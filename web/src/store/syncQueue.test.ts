@@ -1,0 +1,110 @@
+// The two replay shapes: queue replay (order, retry count, drop with toast) and flag-based replay.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { toast } from "sonner";
+import { db } from "./db";
+import { enqueue, replayFlagged, replayQueue } from "./syncQueue";
+import type { Folder, SyncEntry } from "./records";
+
+beforeEach(async () => {
+  await Promise.all([db.syncQueue.clear(), db.folders.clear()]);
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe("replayQueue", () => {
+  it("sends entries of its kind oldest first and removes the sent ones", async () => {
+    await enqueue("task", "update", { id: "t", title: "first" });
+    await enqueue("note", "create", { id: "n", title: "other kind" });
+    await enqueue("task", "update", { id: "t", title: "second" });
+    const sent: string[] = [];
+    const outcome = await replayQueue("task", async (entry) => {
+      sent.push(entry.data.title as string);
+    });
+    expect(sent).toEqual(["first", "second"]);
+    expect(outcome).toEqual({ sent: 2, failed: 0, dropped: 0 });
+    expect((await db.syncQueue.toArray()).map((e) => e.entity_type)).toEqual(["note"]);
+  });
+
+  it("counts failures and drops an entry at its fourth with the toast naming it", async () => {
+    const shown = vi.spyOn(toast, "error");
+    await enqueue("task", "create", { id: "t-refused", title: "Rapport" });
+    await enqueue("task", "delete", { id: "t-untitled" });
+    const refuse = async () => {
+      throw new Error("refused");
+    };
+    const counts: number[][] = [];
+    for (let run = 1; run <= 3; run++) {
+      await replayQueue("task", refuse);
+      counts.push((await db.syncQueue.toArray()).map((e: SyncEntry) => e.retry_count));
+    }
+    expect(counts).toEqual([
+      [1, 1],
+      [2, 2],
+      [3, 3],
+    ]);
+    expect(shown).not.toHaveBeenCalled();
+
+    const outcome = await replayQueue("task", refuse);
+    expect(outcome).toEqual({ sent: 0, failed: 2, dropped: 2 });
+    expect(await db.syncQueue.count()).toBe(0);
+    expect(shown.mock.calls.map((call) => call[0])).toEqual([
+      'Synchronisation échouée — Les modifications de "Rapport" n\'ont pas pu être sauvegardées.',
+      'Synchronisation échouée — Les modifications de "t-untitled" n\'ont pas pu être sauvegardées.',
+    ]);
+  });
+
+  it("goes on after a failing entry", async () => {
+    await enqueue("task", "update", { id: "a" });
+    await enqueue("task", "update", { id: "b" });
+    const outcome = await replayQueue("task", async (entry) => {
+      if (entry.entity_id === "a") throw new Error("no");
+    });
+    expect(outcome).toEqual({ sent: 1, failed: 1, dropped: 0 });
+    expect(await db.syncQueue.toArray()).toMatchObject([{ entity_id: "a", retry_count: 1 }]);
+  });
+});
+
+describe("replayFlagged", () => {
+  const at = new Date("2024-01-01T00:00:00Z");
+  const folder = (id: string, extra: Partial<Folder> = {}): Folder => ({
+    id,
+    user_id: "u",
+    name: id,
+    version: 1,
+    created_at: at,
+    updated_at: at,
+    synced: false,
+    ...extra,
+  });
+
+  it("pushes unsynced records, deletions apart, and leaves failures for the next run", async () => {
+    await db.folders.bulkAdd([
+      folder("new"),
+      folder("gone", { deleted_at: at }),
+      folder("done", { synced: true }),
+      folder("broken"),
+    ]);
+    const calls: string[] = [];
+    const pushed = await replayFlagged(db.folders, {
+      pushDeletion: async (f) => void calls.push(`delete ${f.id}`),
+      pushRecord: async (f) => {
+        if (f.id === "broken") throw new Error("refused");
+        calls.push(`upsert ${f.id}`);
+      },
+    });
+    expect(pushed).toBe(2);
+    expect(calls.sort()).toEqual(["delete gone", "upsert new"]);
+    const flags = Object.fromEntries((await db.folders.toArray()).map((f) => [f.id, f.synced]));
+    expect(flags).toEqual({ new: true, gone: true, done: true, broken: false });
+  });
+
+  it("does not mark a record synced when it changed while its push was on the way", async () => {
+    await db.folders.add(folder("edited"));
+    await replayFlagged(db.folders, {
+      pushDeletion: async () => undefined,
+      pushRecord: async (f) => {
+        await db.folders.update(f.id, { name: "renamed", version: 2, updated_at: new Date() });
+      },
+    });
+    expect(await db.folders.get("edited")).toMatchObject({ name: "renamed", synced: false });
+  });
+});
