@@ -1,0 +1,51 @@
+// Builds the store harness page (harness/) with Vite into a temporary folder the service serves
+// with --web-root, and opens it in Debian's Chromium with a persistent profile, so a test can close
+// the browser and reopen the same IndexedDB and local storage.
+import { mkdtemp } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import { chromium, type BrowserContext, type Page } from "playwright-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+export async function buildHarness(): Promise<string> {
+  const outDir = await mkdtemp(path.join(tmpdir(), "orvanta-store-harness-"));
+  await build({
+    configFile: false,
+    logLevel: "error",
+    root: path.join(here, "harness"),
+    build: { outDir, emptyOutDir: true, minify: false },
+  });
+  return outDir;
+}
+
+const CHROMIUM_ARGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+];
+
+export async function newProfile(): Promise<string> {
+  return mkdtemp(path.join(tmpdir(), "orvanta-store-profile-"));
+}
+
+export async function openHarness(
+  profile: string,
+  url: string,
+): Promise<{ context: BrowserContext; page: Page }> {
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: "/usr/bin/chromium",
+    args: CHROMIUM_ARGS,
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  page.on("pageerror", (error) => console.error("[harness page]", error));
+  await page.goto(url);
+  await page.waitForSelector("body[data-ready=true]", { state: "attached" });
+  return { context, page };
+}
