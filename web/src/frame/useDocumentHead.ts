@@ -1,0 +1,27 @@
+// Keeps the document's title and description in step with the current page (the prerendered
+// documents start with the right ones; in-app navigation changes them here).
+import { useEffect } from "react";
+import { useLocation } from "react-router";
+import { unknownPathShowsLanding } from "../app/boot";
+import {
+  DEFAULT_DESCRIPTION,
+  DEFAULT_TITLE,
+  findPage,
+  notFoundPage,
+  type PageEntry,
+} from "../app/pages";
+
+export function pageForPath(pathname: string): PageEntry | undefined {
+  return findPage(pathname) ?? (unknownPathShowsLanding(pathname) ? undefined : notFoundPage);
+}
+
+export function useDocumentHead(): void {
+  const { pathname } = useLocation();
+  useEffect(() => {
+    const page = pageForPath(pathname);
+    document.title = page?.title ?? DEFAULT_TITLE;
+    document
+      .querySelector('meta[name="description"]')
+      ?.setAttribute("content", page?.description ?? DEFAULT_DESCRIPTION);
+  }, [pathname]);
+}
