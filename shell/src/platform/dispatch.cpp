@@ -1,0 +1,19 @@
+// Main-loop dispatch through the default GLib context.
+#include "platform/dispatch.hpp"
+
+#include <glib.h>
+
+namespace orvanta::platform {
+
+void dispatch(std::function<void()> work) {
+    auto* heap = new std::function<void()>(std::move(work));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+}  // namespace orvanta::platform
