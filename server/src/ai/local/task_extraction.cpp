@@ -30,6 +30,8 @@ const std::unordered_set<std::string_view>& action_verbs() {
         "reparer", "remplacer", "recuperer", "telecharger", "sauvegarder", "archiver", "trier",
         "classer", "noter", "former", "recruter", "embaucher", "negocier", "budgeter", "chiffrer",
         "estimer", "concevoir", "developper", "coder", "refactorer", "securiser", "mesurer",
+        "exporter", "importer", "convertir", "choisir", "selectionner", "comparer", "construire",
+        "reunir", "rassembler", "collecter", "decider", "animer", "accueillir",
         // irregular French imperatives
         "envoie", "fais", "mets", "ecris", "relis", "prends", "lis", "finis", "reponds", "appelle",
         "rappelle", "achete", "faites", "prenez", "mettez", "ecrivez", "lisez",
