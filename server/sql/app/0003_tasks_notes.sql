@@ -92,8 +92,24 @@ $$;
 -- carries its own user_id (the note store "corrects" it), which must not take the record.
 -- A client may only create a record in someone else's name when it already exists (the
 -- insert half of an upsert that turns into an update the policies then judge).
+-- Owner of a record by table and id, past row-level security; null when it does not exist
+-- (yet: links and upserts may arrive before the record they point at).
+CREATE FUNCTION private.owner_of(p_table regclass, p_id uuid) RETURNS uuid
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+DECLARE
+  owner uuid;
+BEGIN
+  EXECUTE format('SELECT user_id FROM %s WHERE id = $1', p_table) INTO owner USING p_id;
+  RETURN owner;
+END
+$$;
+REVOKE ALL ON FUNCTION private.owner_of(regclass, uuid) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION private.owner_of(regclass, uuid) TO authenticated, service_role;
+
+-- Runs as the caller (it must tell clients from the service); the owner lookup goes
+-- through a definer helper.
 CREATE FUNCTION private.keep_owner() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql AS $$
 DECLARE
   owner uuid;
 BEGIN
@@ -103,8 +119,7 @@ BEGIN
   IF TG_OP = 'UPDATE' THEN
     NEW.user_id := OLD.user_id;
   ELSIF NEW.user_id IS DISTINCT FROM auth.uid() THEN
-    EXECUTE format('SELECT user_id FROM %I.%I WHERE id = $1', TG_TABLE_SCHEMA, TG_TABLE_NAME)
-      INTO owner USING NEW.id;
+    owner := private.owner_of(TG_RELID::regclass, NEW.id);
     IF owner IS NULL THEN
       RAISE EXCEPTION 'new row violates row-level security policy for table "%"', TG_TABLE_NAME
         USING ERRCODE = 'insufficient_privilege';

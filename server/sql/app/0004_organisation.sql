@@ -73,20 +73,6 @@ CREATE INDEX task_tags_tag_idx ON public.task_tags (tag_id);
 CREATE INDEX note_tags_user_idx ON public.note_tags (user_id);
 CREATE INDEX note_tags_tag_idx ON public.note_tags (tag_id);
 
--- Owner of a record by table and id, past row-level security; null when it does not exist
--- (yet: links may arrive before the record they point at).
-CREATE FUNCTION private.owner_of(p_table regclass, p_id uuid) RETURNS uuid
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
-DECLARE
-  owner uuid;
-BEGIN
-  EXECUTE format('SELECT user_id FROM %s WHERE id = $1', p_table) INTO owner USING p_id;
-  RETURN owner;
-END
-$$;
-REVOKE ALL ON FUNCTION private.owner_of(regclass, uuid) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION private.owner_of(regclass, uuid) TO authenticated, service_role;
-
 -- A user may link only records that are theirs (or not there yet).
 CREATE FUNCTION private.may_link(p_table regclass, p_id uuid) RETURNS boolean
 LANGUAGE sql STABLE AS $$
@@ -115,16 +101,24 @@ CREATE TRIGGER count_tag_usage AFTER INSERT OR DELETE OR UPDATE OF tag_id ON pub
 
 -- Counters are the backend's: whole-record upserts from clients carry the device's stale
 -- copy, which must not overwrite them.
+CREATE FUNCTION private.tag_link_count(p_tag uuid) RETURNS integer
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+  SELECT ((SELECT count(*) FROM public.task_tags WHERE tag_id = p_tag)
+        + (SELECT count(*) FROM public.note_tags WHERE tag_id = p_tag))::integer
+$$;
+REVOKE ALL ON FUNCTION private.tag_link_count(uuid) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION private.tag_link_count(uuid) TO authenticated, service_role;
+
+-- Runs as the caller, to tell client writes from the service's.
 CREATE FUNCTION private.tags_keep_count() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql AS $$
 BEGIN
   IF TG_OP = 'UPDATE' THEN
     IF private.is_client_role() THEN
       NEW.usage_count := OLD.usage_count;
     END IF;
   ELSE
-    NEW.usage_count := (SELECT count(*) FROM public.task_tags WHERE tag_id = NEW.id)
-                     + (SELECT count(*) FROM public.note_tags WHERE tag_id = NEW.id);
+    NEW.usage_count := private.tag_link_count(NEW.id);
   END IF;
   RETURN NEW;
 END
@@ -203,7 +197,7 @@ $$;
 CREATE TRIGGER count_template_favorites AFTER INSERT OR DELETE ON public.template_favorites
   FOR EACH ROW EXECUTE FUNCTION private.count_template_favorites();
 CREATE FUNCTION private.templates_keep_counts() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql AS $$
 BEGIN
   IF NOT private.is_client_role() THEN
     RETURN NEW;
