@@ -175,3 +175,23 @@ GRANT INSERT ON public.login_history TO anon;
 GRANT ALL ON public.user_themes, public.user_activities, public.login_history,
   public.security_events, public.audit_logs, public.user_sessions, public.user_mfa_settings,
   public.trusted_devices TO service_role;
+
+-- Sign-ins reach the activity journal from the auth schema: each new session is one "login"
+-- (the profile panels count them). Attached only where the auth schema has sessions.
+CREATE FUNCTION private.journal_login() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+BEGIN
+  INSERT INTO public.user_activities (user_id, activity_type, description)
+  VALUES (NEW.user_id, 'login', 'Connexion');
+  RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION private.journal_login() FROM PUBLIC;
+DO $$
+BEGIN
+  IF to_regclass('auth.sessions') IS NOT NULL THEN
+    CREATE TRIGGER orvanta_journal_login AFTER INSERT ON auth.sessions
+      FOR EACH ROW EXECUTE FUNCTION private.journal_login();
+  END IF;
+END
+$$;

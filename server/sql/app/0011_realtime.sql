@@ -4,7 +4,6 @@
 -- 8000 bytes, so a record over 7000 bytes is cut to its primary key and flagged "truncated".
 
 CREATE SCHEMA IF NOT EXISTS realtime;
-GRANT USAGE ON SCHEMA realtime TO authenticated, service_role;
 
 CREATE OR REPLACE FUNCTION realtime.notify_change() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
