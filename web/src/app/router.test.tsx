@@ -128,6 +128,15 @@ describe("addresses without a page", () => {
     expect(readBootState(doc).servedPage).toBe("/tasks");
   });
 
+  it("treats addresses as case-sensitive", async () => {
+    const router = renderAt("/login");
+    await screen.findByRole("heading", { name: "Connexion" }, { timeout: LOAD_TIMEOUT_MS });
+    await router.navigate("/TASKS");
+    expect(
+      await screen.findByText("This page could not be found.", {}, { timeout: LOAD_TIMEOUT_MS }),
+    ).toBeVisible();
+  });
+
   it("shows the not-found page after in-app navigation to an unknown address", async () => {
     const router = renderAt("/login");
     await screen.findByRole("heading", { name: "Connexion" }, { timeout: LOAD_TIMEOUT_MS });

@@ -10,7 +10,8 @@ import { screenLoaders } from "./screens";
 
 function pageRoute(page: PageEntry): RouteObject {
   const lazy = async () => ({ Component: (await screenLoaders[page.module]()).default });
-  return page.path === "/" ? { index: true, lazy } : { path: page.path, lazy };
+  // Addresses are case-sensitive, as the servers' lookups are: "/TASKS" is not "/tasks".
+  return page.path === "/" ? { index: true, lazy } : { path: page.path, caseSensitive: true, lazy };
 }
 
 export const routes: RouteObject[] = [
