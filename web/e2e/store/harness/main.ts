@@ -2,9 +2,13 @@
 // drive it through page.evaluate, with the texts of the error toasts raised so far.
 import { toast } from "sonner";
 import * as store from "../../../src/store";
+import { selectAllRows } from "../../../src/store/remote";
+import { pullTasks } from "../../../src/store/pull";
 
 const harness = {
   ...store,
+  selectAllRows,
+  pullTasks,
   errorToasts: () =>
     toast
       .getHistory()
