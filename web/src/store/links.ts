@@ -81,6 +81,7 @@ export async function pullLinks(kind: LinkKind): Promise<void> {
         .select(`${item}, folder_id, created_at`)
         .order("created_at", { ascending: true })
         .order(item, { ascending: true })
+        .order("folder_id", { ascending: true })
         .range(from, to),
     );
   } catch (error) {
