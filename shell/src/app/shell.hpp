@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +44,13 @@ class resource_table {
         return typed;
     }
 
+    /// The resource `rid` as a T, or nullptr.
+    template <class T>
+    std::shared_ptr<T> find(std::uint32_t rid) const {
+        auto found = m_items.find(rid);
+        return found == m_items.end() ? nullptr : std::dynamic_pointer_cast<T>(found->second);
+    }
+
   private:
     std::map<std::uint32_t, std::shared_ptr<resource>> m_items;
     std::uint32_t m_next = 1;
@@ -69,6 +77,10 @@ class shell {
     resource_table resources;
     std::vector<listener> listeners;
     std::int64_t next_listener = 1;
+    std::shared_ptr<resource> window_menu;  ///< the menu shown as the window's menu bar
+    std::map<std::string, std::uint32_t, std::less<>> tray_ids;  ///< tray id → resource id
+    /// Called after any menu changes, so every place that shows a menu rebuilds it.
+    std::vector<std::function<void()>> menu_watchers;
 
     /// Calls the page callback `handler` with `payload`.
     void run_callback(std::int64_t handler, const boost::json::value& payload) const;

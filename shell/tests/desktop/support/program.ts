@@ -1,0 +1,60 @@
+// Where the built program is, and throw-away user folders so that no test touches the real
+// user's data or meets another run's single-instance lock.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = resolve(fileURLToPath(new URL("../../../..", import.meta.url)));
+
+/** The executable under test; ORVANTA_BINARY_DIR points at another build's bin/ folder. */
+export const binDir = process.env.ORVANTA_BINARY_DIR ?? join(root, "build", "bin");
+export const programPath = join(binDir, "orvanta");
+export const closeWindowTool = join(binDir, "orvanta_test_close_window");
+
+export interface UserHome {
+  home: string;
+  env: NodeJS.ProcessEnv;
+  lockFile: string;
+  logFile: string;
+  remove(): void;
+}
+
+export function makeUserHome(): UserHome {
+  const home = mkdtempSync(join(tmpdir(), "orvanta-desktop-"));
+  const data = join(home, "data");
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: data,
+    XDG_CACHE_HOME: join(home, "cache"),
+    XDG_CONFIG_HOME: join(home, "config"),
+  };
+  delete env.XDG_RUNTIME_DIR;
+  return {
+    home,
+    env,
+    lockFile: join(data, "com.orvanta.desktop", "instance.lock"),
+    logFile: join(data, "com.orvanta.desktop", "logs", "orvanta.log"),
+    remove: () => rmSync(home, { recursive: true, force: true }),
+  };
+}
+
+/** True once no program holds the single-instance lock of `home` (util-linux flock). */
+export function lockIsFree(home: UserHome): boolean {
+  try {
+    execFileSync("flock", ["-n", home.lockFile, "true"], { stdio: "ignore" });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export async function waitFor(check: () => boolean | Promise<boolean>, ms = 20_000): Promise<void> {
+  const end = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error("timed out waiting");
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}

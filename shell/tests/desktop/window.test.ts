@@ -1,0 +1,182 @@
+// The real window driven through WebKitWebDriver: the entry page from the private scheme, the
+// page bridge (version, refusal of commands outside the permission table), storage that outlives
+// the process, a painted screenshot, and a copy of the executable that needs no file beside it.
+import { execFileSync } from "node:child_process";
+import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { lockIsFree, makeUserHome, programPath, waitFor, type UserHome } from "./support/program";
+import { Driver, type Session } from "./support/webdriver";
+
+let home: UserHome;
+let driver: Driver;
+
+beforeAll(async () => {
+  home = makeUserHome();
+  driver = await Driver.start(home.env);
+});
+
+afterAll(() => {
+  driver?.stop();
+  home?.remove();
+});
+
+/** One program run: a session, `body`, then the session ends and the program is gone. */
+async function withProgram(binary: string, body: (s: Session) => Promise<void>): Promise<void> {
+  const session = await driver.newSession(binary);
+  try {
+    await waitFor(
+      async () => (await session.execute<string>("return document.readyState")) === "complete",
+    );
+    await body(session);
+  } finally {
+    await session.close();
+    await waitFor(() => lockIsFree(home));
+  }
+}
+
+const invoke = (s: Session, command: string, args: object = {}) =>
+  s.executeAsync<unknown>(`return await window.__ORVANTA__.invoke(arguments[0], arguments[1]);`, [
+    command,
+    args,
+  ]);
+
+describe("desktop window", () => {
+  it("opens on the entry page, answers the version and refuses commands outside the table", async () => {
+    await withProgram(programPath, async (s) => {
+      expect(await s.url()).toBe("orvanta://localhost/index.html");
+      expect(await s.execute<boolean>("return document.body.children.length > 0")).toBe(true);
+
+      expect(await invoke(s, "app.version")).toBe("0.2.0");
+
+      const refused = await invoke(s, "log.write", { message: "hello" });
+      expect(refused).toEqual({ error: expect.stringContaining("log.write") });
+      const malformed = await s.executeAsync<unknown>(
+        `return await window.webkit.messageHandlers.orvanta.postMessage("{not json");`,
+      );
+      expect(malformed).toEqual({ error: expect.stringContaining("malformed") });
+      const badArgs = await invoke(s, "path.join", { paths: "not-a-list" });
+      expect(badArgs).toEqual({ error: expect.stringContaining("'paths' must be an array") });
+      expect(await invoke(s, "updater.check")).toEqual({
+        error: expect.stringContaining("not available"),
+      });
+
+      // The window is still usable after the refusals.
+      expect(await invoke(s, "app.name")).toBe("orvanta");
+      expect(await invoke(s, "window.title")).toBe("Orvanta");
+      expect(await invoke(s, "window.inner_size")).toEqual({ width: 800, height: 600 });
+    });
+  });
+
+  it("delivers page events through the bridge", async () => {
+    await withProgram(programPath, async (s) => {
+      const received = await s.executeAsync<unknown>(`
+        const got = new Promise((resolve) => window.__ORVANTA__.event.listen("ping", (e) => resolve(e.payload)));
+        await new Promise((r) => setTimeout(r, 50));
+        await window.__ORVANTA__.event.emit("ping", { n: 7 });
+        return await got;`);
+      expect(received).toEqual({ n: 7 });
+    });
+  });
+
+  it("keeps IndexedDB and local storage from one run to the next", async () => {
+    const stamp = `value-${Date.now()}`;
+    await withProgram(programPath, async (s) => {
+      const written = await s.executeAsync<string>(
+        `localStorage.setItem("orvanta-test", arguments[0]);
+         const db = await new Promise((resolve, reject) => {
+           const open = indexedDB.open("OrvantaDesktopTest", 1);
+           open.onupgradeneeded = () => open.result.createObjectStore("items");
+           open.onsuccess = () => resolve(open.result);
+           open.onerror = () => reject(open.error);
+         });
+         await new Promise((resolve, reject) => {
+           const tx = db.transaction("items", "readwrite");
+           tx.objectStore("items").put({ stamp: arguments[0] }, "k");
+           tx.oncomplete = resolve;
+           tx.onerror = () => reject(tx.error);
+         });
+         db.close();
+         return "ok";`,
+        [stamp],
+      );
+      expect(written).toBe("ok");
+    });
+    await withProgram(programPath, async (s) => {
+      const read = await s.executeAsync<unknown>(`
+        const db = await new Promise((resolve, reject) => {
+          const open = indexedDB.open("OrvantaDesktopTest", 1);
+          open.onsuccess = () => resolve(open.result);
+          open.onerror = () => reject(open.error);
+        });
+        const item = await new Promise((resolve, reject) => {
+          const get = db.transaction("items").objectStore("items").get("k");
+          get.onsuccess = () => resolve(get.result);
+          get.onerror = () => reject(get.error);
+        });
+        return { local: localStorage.getItem("orvanta-test"), indexed: item };`);
+      expect(read).toEqual({ local: stamp, indexed: { stamp } });
+    });
+  });
+
+  it("paints the page: the screenshot is not blank", async () => {
+    await withProgram(programPath, async (s) => {
+      const dir = mkdtempSync(join(tmpdir(), "orvanta-shot-"));
+      try {
+        const file = join(dir, "window.png");
+        writeFileSync(file, await s.screenshot());
+        const deviation = Number(
+          execFileSync("convert", [
+            file,
+            "-colorspace",
+            "Gray",
+            "-format",
+            "%[fx:standard_deviation]",
+            "info:",
+          ]),
+        );
+        expect(deviation).toBeGreaterThan(0.01);
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+    });
+  });
+
+  it("serves the front end from a copy of the executable with no file beside it", async () => {
+    const dir = mkdtempSync(join(tmpdir(), "orvanta-alone-"));
+    const copy = join(dir, "orvanta");
+    copyFileSync(programPath, copy);
+    execFileSync("chmod", ["+x", copy]);
+    try {
+      await withProgram(copy, async (s) => {
+        const answers = await s.executeAsync<Record<string, unknown>>(`
+          const get = async (path) => {
+            const r = await fetch(path);
+            return { status: r.status, type: r.headers.get("content-type"), text: await r.text() };
+          };
+          const entry = await get("/index.html");
+          const unknown = await get("/no/such/route");
+          const upper = await get("/INDEX.HTML");
+          const manifest = await get("/manifest.json");
+          const escape = await get("/%2e%2e/%2e%2e/etc/passwd");
+          return {
+            entry: [entry.status, entry.type, entry.text.length > 0],
+            unknownIsEntry: unknown.text === entry.text,
+            upperIsEntry: upper.text === entry.text,
+            escapeIsEntry: escape.text === entry.text,
+            manifest: [manifest.status, manifest.type],
+          };`);
+        expect(answers).toEqual({
+          entry: [200, "text/html; charset=utf-8", true],
+          unknownIsEntry: true,
+          upperIsEntry: true,
+          escapeIsEntry: true,
+          manifest: [200, "application/json"],
+        });
+      });
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});
