@@ -25,7 +25,7 @@ afterAll(async () => {
 });
 
 /** Opens an address, waits for a level-1 heading, returns what the page showed. */
-async function visit(address: string, use?: (page: Page) => Promise<void>) {
+async function visit(address: string, inspect?: (page: Page) => Promise<void>) {
   const { page, problems } = shared;
   problems.length = 0;
   const scripts: string[] = [];
@@ -42,7 +42,7 @@ async function visit(address: string, use?: (page: Page) => Promise<void>) {
       title: await page.title(),
       scripts,
     };
-    await use?.(page);
+    await inspect?.(page);
     return { ...shown, problems: [...problems] };
   } finally {
     page.off("request", onRequest);
