@@ -1,0 +1,127 @@
+// Dispatch, CORS and caller checks for every request.
+#include "app/router.hpp"
+
+#include <boost/json.hpp>
+#include <chrono>
+
+#include "app/principal.hpp"
+#include "rest/errors.hpp"
+#include "rest/handler.hpp"
+
+namespace orvanta::app {
+namespace json = boost::json;
+
+namespace {
+
+constexpr const char* k_allow_headers =
+    "authorization, apikey, x-client-info, content-type, prefer, range, range-unit, accept, "
+    "accept-profile, content-profile, x-supabase-api-version";
+constexpr const char* k_expose_headers = "content-range, x-total-count, x-supabase-api-version";
+
+std::string origin_of(const std::string& url) {
+    auto scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    auto slash = url.find('/', scheme + 3);
+    return url.substr(0, slash);
+}
+
+bool origin_allowed(const std::string& origin, const config::Options& o) {
+    if (origin == "orvanta://localhost" || origin == origin_of(o.public_url) ||
+        origin == origin_of(o.site_url))
+        return true;
+    for (const auto& allowed : o.cors_origins)
+        if (allowed == "*" || origin == origin_of(allowed)) return true;
+    return false;
+}
+
+void add_cors(const http::Request& req, http::Response& res, const config::Options& o) {
+    std::string origin = req.header("origin");
+    if (origin.empty() || !origin_allowed(origin, o)) return;
+    res.set_header("Access-Control-Allow-Origin", origin);
+    res.set_header("Vary", "Origin");
+    res.set_header("Access-Control-Expose-Headers", k_expose_headers);
+}
+
+bool starts_with(std::string_view s, std::string_view p) { return s.rfind(p, 0) == 0; }
+
+std::int64_t now_seconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+http::Response caller_error(bool rest, const CallerError& e) {
+    if (rest) {
+        rest::ApiError err{
+            401, e.expired ? "PGRST303" : "PGRST301", e.expired ? "JWT expired" : e.what, {}, {}};
+        if (e.missing_key)
+            err.hint = "Send the project's anon or service-role key in the apikey header";
+        auto r = rest::to_response(err);
+        r.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+        return r;
+    }
+    return auth::error_response({401, e.missing_key ? "no_api_key" : "bad_jwt", e.what});
+}
+
+http::Response config_js(const AppContext& ctx) {
+    json::object cfg{{"supabaseUrl", ctx.options.public_url},
+                     {"supabaseAnonKey", ctx.secrets.anon_key},
+                     {"apiBaseUrl", ctx.options.public_url}};
+    http::Response r;
+    r.body = "window.__ORVANTA_CONFIG__ = " + json::serialize(cfg) + ";\n";
+    r.set_header("Content-Type", "text/javascript; charset=utf-8");
+    r.set_header("Cache-Control", "no-cache");
+    return r;
+}
+
+http::Response dispatch(const http::Request& req, AppContext& ctx) {
+    std::string_view path = req.path;
+    if (path == "/health") return http::Response::json(200, R"({"status":"ok"})");
+    bool is_rest = starts_with(path, "/rest/v1/") || path == "/rest/v1";
+    bool is_auth = starts_with(path, "/auth/v1/");
+    if (is_rest || is_auth) {
+        if (req.body.size() > ctx.options.body_limit) {
+            if (is_rest)
+                return rest::to_response({413, "PGRST413", "Request body too large", {}, {}});
+            return auth::error_response({413, "request_too_large", "Request body too large"});
+        }
+        std::string_view sub = is_rest ? (path.size() > 9 ? path.substr(9) : "") : path.substr(9);
+        // The confirmation link is opened from a mail program, which sends no key.
+        if (is_auth && (sub == "verify" || sub == "health") && req.method == "GET") {
+            return ctx.auth.handle(req, sub, db::Principal{"anon", "{}", "", ""});
+        }
+        auto who = identify(req, ctx.secrets.jwt_secret, now_seconds());
+        if (!who) return caller_error(is_rest, who.error());
+        if (is_auth) return ctx.auth.handle(req, sub, *who);
+        rest::RestContext rc{ctx.pool, ctx.catalog, ctx.secrets.encryption_key};
+        return rest::handle_rest(req, sub, *who, rc);
+    }
+    if (path == "/config.js" && ctx.site) return config_js(ctx);
+    if (ctx.site)
+        if (auto r = ctx.site->serve(req)) return std::move(*r);
+    return http::Response::json(404, R"({"message":"Not found"})");
+}
+
+}  // namespace
+
+http::Response handle_request(const http::Request& req, AppContext& ctx) {
+    if (req.method == "OPTIONS") {
+        http::Response res;
+        res.status = 204;
+        std::string origin = req.header("origin");
+        if (!origin.empty() && origin_allowed(origin, ctx.options)) {
+            res.set_header("Access-Control-Allow-Origin", origin);
+            res.set_header("Vary", "Origin");
+            res.set_header("Access-Control-Allow-Methods",
+                           "GET, POST, PUT, PATCH, DELETE, OPTIONS, HEAD");
+            res.set_header("Access-Control-Allow-Headers", k_allow_headers);
+            res.set_header("Access-Control-Max-Age", "86400");
+        }
+        return res;
+    }
+    http::Response res = dispatch(req, ctx);
+    add_cors(req, res, ctx.options);
+    return res;
+}
+
+}  // namespace orvanta::app

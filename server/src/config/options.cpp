@@ -1,0 +1,135 @@
+// Command-line and environment parsing for orvanta-server.
+#include "config/options.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace orvanta::config {
+namespace {
+
+std::vector<std::string> split_list(const std::string& s) {
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        auto b = item.find_first_not_of(" \t");
+        auto e = item.find_last_not_of(" \t");
+        if (b != std::string::npos) out.push_back(item.substr(b, e - b + 1));
+    }
+    return out;
+}
+
+bool parse_listen(const std::string& value, Options& o) {
+    auto colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    unsigned port = 0;
+    auto port_text = value.substr(colon + 1);
+    auto [p, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+    if (ec != std::errc() || p != port_text.data() + port_text.size() || port > 65535) return false;
+    o.listen_host = value.substr(0, colon);
+    if (o.listen_host.size() > 2 && o.listen_host.front() == '[')
+        o.listen_host = o.listen_host.substr(1, o.listen_host.size() - 2);
+    o.listen_port = static_cast<unsigned short>(port);
+    return true;
+}
+
+template <typename T>
+bool parse_number(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: orvanta-server [keys] --data-dir DIR [--listen HOST:PORT] [--database-url URL]\n"
+           "       [--public-url URL] [--site-url URL] [--redirect-allow URL,...]\n"
+           "       [--cors-origin ORIGIN,...] [--web-root DIR] [--body-limit BYTES]\n"
+           "       [--jwt-expiry SECONDS] [--threads N]\n"
+           "       [--smtp-url smtp://HOST:PORT] [--smtp-user USER] [--smtp-from ADDRESS]\n"
+           "Environment: ORVANTA_DATA_DIR, ORVANTA_LISTEN, ORVANTA_DATABASE_URL, "
+           "ORVANTA_PUBLIC_URL,\n"
+           "ORVANTA_SITE_URL, ORVANTA_REDIRECT_ALLOW, ORVANTA_CORS_ORIGINS, ORVANTA_WEB_ROOT,\n"
+           "ORVANTA_BODY_LIMIT, ORVANTA_SMTP_URL, ORVANTA_SMTP_USER, ORVANTA_SMTP_PASSWORD,\n"
+           "ORVANTA_SMTP_FROM.\n";
+}
+
+Expected<Options, std::string> parse_options(const std::vector<std::string>& args,
+                                             const char* (*getenv_fn)(const char*)) {
+    // Flag name -> environment variable; flags win over the environment.
+    static const std::map<std::string, std::string> known = {
+        {"--data-dir", "ORVANTA_DATA_DIR"},         {"--listen", "ORVANTA_LISTEN"},
+        {"--database-url", "ORVANTA_DATABASE_URL"}, {"--public-url", "ORVANTA_PUBLIC_URL"},
+        {"--site-url", "ORVANTA_SITE_URL"},         {"--redirect-allow", "ORVANTA_REDIRECT_ALLOW"},
+        {"--cors-origin", "ORVANTA_CORS_ORIGINS"},  {"--web-root", "ORVANTA_WEB_ROOT"},
+        {"--body-limit", "ORVANTA_BODY_LIMIT"},     {"--jwt-expiry", "ORVANTA_JWT_EXPIRY"},
+        {"--threads", "ORVANTA_THREADS"},           {"--smtp-url", "ORVANTA_SMTP_URL"},
+        {"--smtp-user", "ORVANTA_SMTP_USER"},       {"--smtp-from", "ORVANTA_SMTP_FROM"},
+    };
+    std::map<std::string, std::string> values;
+    Options o;
+    std::size_t i = 0;
+    if (!args.empty() && args[0] == "keys") {
+        o.command = "keys";
+        i = 1;
+    } else if (!args.empty() && (args[0] == "serve")) {
+        i = 1;
+    }
+    for (; i < args.size(); ++i) {
+        std::string name = args[i], value;
+        if (name == "--help" || name == "-h") return unexpected(std::string("help"));
+        auto eq = name.find('=');
+        if (eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        } else {
+            if (!known.count(name)) return unexpected("unknown option: " + name);
+            if (i + 1 >= args.size()) return unexpected("missing value for " + name);
+            value = args[++i];
+        }
+        if (!known.count(name)) return unexpected("unknown option: " + name);
+        values[name] = value;
+    }
+    for (const auto& [flag, env] : known) {
+        if (values.count(flag)) continue;
+        if (const char* v = getenv_fn(env.c_str()); v && *v) values[flag] = v;
+    }
+    if (const char* v = getenv_fn("ORVANTA_SMTP_PASSWORD")) o.smtp.password = v;
+
+    auto get = [&](const char* flag) -> const std::string* {
+        auto it = values.find(flag);
+        return it == values.end() ? nullptr : &it->second;
+    };
+    if (auto v = get("--data-dir")) o.data_dir = *v;
+    if (o.data_dir.empty()) return unexpected(std::string("--data-dir is required"));
+    if (auto v = get("--listen"); v && !parse_listen(*v, o))
+        return unexpected("--listen wants HOST:PORT, got " + *v);
+    if (auto v = get("--database-url")) o.database_url = *v;
+    if (auto v = get("--public-url")) o.public_url = *v;
+    if (o.public_url.empty()) {
+        bool v6 = o.listen_host.find(':') != std::string::npos;
+        o.public_url = "http://" + (v6 ? "[" + o.listen_host + "]" : o.listen_host) + ":" +
+                       std::to_string(o.listen_port);
+    }
+    while (!o.public_url.empty() && o.public_url.back() == '/') o.public_url.pop_back();
+    if (auto v = get("--site-url")) o.site_url = *v;
+    if (o.site_url.empty()) o.site_url = o.public_url;
+    if (auto v = get("--redirect-allow")) o.redirect_allow = split_list(*v);
+    if (auto v = get("--cors-origin")) o.cors_origins = split_list(*v);
+    if (auto v = get("--web-root")) o.web_root = *v;
+    if (auto v = get("--body-limit"); v && (!parse_number(*v, o.body_limit) || o.body_limit == 0))
+        return unexpected("--body-limit wants a positive byte count, got " + *v);
+    if (auto v = get("--jwt-expiry");
+        v && (!parse_number(*v, o.jwt_expiry_seconds) || o.jwt_expiry_seconds < 30))
+        return unexpected("--jwt-expiry wants at least 30 seconds, got " + *v);
+    if (auto v = get("--threads"); v && (!parse_number(*v, o.threads) || o.threads < 0))
+        return unexpected("--threads wants a number, got " + *v);
+    if (auto v = get("--smtp-url")) o.smtp.url = *v;
+    if (auto v = get("--smtp-user")) o.smtp.user = *v;
+    if (auto v = get("--smtp-from")) o.smtp.from = *v;
+    return o;
+}
+
+}  // namespace orvanta::config

@@ -1,0 +1,94 @@
+// Reading the catalogue of schema public from pg_catalog.
+#include "db/catalog.hpp"
+
+#include <sstream>
+
+namespace orvanta::db {
+
+const ColumnInfo* RelationInfo::column(const std::string& n) const {
+    for (const auto& c : columns)
+        if (c.name == n) return &c;
+    return nullptr;
+}
+
+const RelationInfo* Catalog::relation(const std::string& n) const {
+    auto it = relations.find(n);
+    return it == relations.end() ? nullptr : &it->second;
+}
+
+const FunctionInfo* Catalog::function(const std::string& n) const {
+    auto it = functions.find(n);
+    return it == functions.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+constexpr const char* k_columns = R"sql(
+SELECT c.relname, c.relkind IN ('v', 'm'), a.attname, format_type(a.atttypid, a.atttypmod),
+       NOT a.attnotnull, a.atthasdef OR a.attidentity <> '' OR a.attgenerated <> '',
+       coalesce(a.attnum = ANY (i.indkey), false)
+FROM pg_class c
+JOIN pg_namespace n ON n.oid = c.relnamespace
+JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+LEFT JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary
+WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v', 'm', 'p', 'f')
+ORDER BY c.relname, a.attnum)sql";
+
+// Input arguments only (modes i, b, v); OUT/TABLE columns describe the result.
+constexpr const char* k_functions = R"sql(
+SELECT p.proname, p.proretset, t.typtype = 'c' OR p.prorettype = 'record'::regtype,
+       p.prorettype = 'void'::regtype, p.provolatile, p.pronargdefaults,
+       coalesce((SELECT string_agg(coalesce(p.proargnames[k], '') || E'\t' ||
+                                   format_type(p.proallargtypes[k], NULL), E'\n' ORDER BY k)
+                 FROM generate_subscripts(p.proallargtypes, 1) k
+                 WHERE p.proargmodes[k] IN ('i', 'b', 'v')),
+                (SELECT string_agg(coalesce(p.proargnames[k + 1], '') || E'\t' ||
+                                   format_type(p.proargtypes[k], NULL), E'\n' ORDER BY k)
+                 FROM generate_series(0, p.pronargs - 1) k), '')
+FROM pg_proc p
+JOIN pg_namespace n ON n.oid = p.pronamespace
+JOIN pg_type t ON t.oid = p.prorettype
+WHERE n.nspname = 'public' AND p.prokind = 'f'
+ORDER BY p.proname, p.pronargs)sql";
+
+}  // namespace
+
+Expected<Catalog, PgError> load_catalog(Connection& conn) {
+    Catalog cat;
+    auto cols = conn.exec(k_columns);
+    if (!cols) return unexpected(cols.error());
+    for (int r = 0; r < cols->rows(); ++r) {
+        std::string rel(cols->get(r, 0));
+        auto& info = cat.relations[rel];
+        info.name = rel;
+        info.is_view = cols->get(r, 1) == "t";
+        ColumnInfo c{std::string(cols->get(r, 2)), std::string(cols->get(r, 3)),
+                     cols->get(r, 4) == "t", cols->get(r, 5) == "t"};
+        if (cols->get(r, 6) == "t") info.primary_key.push_back(c.name);
+        info.columns.push_back(std::move(c));
+    }
+    auto fns = conn.exec(k_functions);
+    if (!fns) return unexpected(fns.error());
+    for (int r = 0; r < fns->rows(); ++r) {
+        std::string name(fns->get(r, 0));
+        if (cat.functions.count(name)) continue;  // overloads: the one with fewest arguments
+        FunctionInfo f;
+        f.name = name;
+        f.returns_set = fns->get(r, 1) == "t";
+        f.returns_composite = fns->get(r, 2) == "t";
+        f.returns_void = fns->get(r, 3) == "t";
+        f.volatility = fns->get(r, 4).empty() ? 'v' : fns->get(r, 4)[0];
+        f.defaults = std::stoi(std::string(fns->get(r, 5)));
+        std::stringstream args{std::string(fns->get(r, 6))};
+        std::string line;
+        while (std::getline(args, line)) {
+            auto tab = line.find('\t');
+            if (tab == std::string::npos) continue;
+            f.args.push_back({line.substr(0, tab), line.substr(tab + 1)});
+        }
+        cat.functions[name] = std::move(f);
+    }
+    return cat;
+}
+
+}  // namespace orvanta::db

@@ -1,0 +1,54 @@
+// The schema catalogue of schema public (tables, views, their columns and primary keys,
+// functions and their arguments), read once at start-up after the migrations. Every identifier
+// a client sends is checked against it before any SQL is built.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+
+namespace orvanta::db {
+
+struct ColumnInfo {
+    std::string name;
+    std::string type;  // format_type() text, e.g. "timestamp with time zone"
+    bool nullable = true;
+    bool has_default = false;
+};
+
+struct RelationInfo {
+    std::string name;
+    bool is_view = false;
+    std::vector<ColumnInfo> columns;
+    std::vector<std::string> primary_key;
+    const ColumnInfo* column(const std::string& name) const;
+};
+
+struct FunctionArg {
+    std::string name;
+    std::string type;
+};
+
+struct FunctionInfo {
+    std::string name;
+    std::vector<FunctionArg> args;  // input arguments in order
+    int defaults = 0;               // trailing arguments with defaults
+    bool returns_set = false;
+    bool returns_composite = false;
+    bool returns_void = false;
+    char volatility = 'v';  // i, s, v
+};
+
+struct Catalog {
+    std::map<std::string, RelationInfo> relations;
+    std::map<std::string, FunctionInfo> functions;
+
+    const RelationInfo* relation(const std::string& name) const;
+    const FunctionInfo* function(const std::string& name) const;
+};
+
+Expected<Catalog, PgError> load_catalog(Connection& conn);
+
+}  // namespace orvanta::db

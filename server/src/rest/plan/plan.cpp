@@ -1,0 +1,145 @@
+// Catalogue checks for every name a REST request uses.
+#include "rest/plan/plan.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace orvanta::rest {
+namespace json = boost::json;
+
+bool allowed_cast(const std::string& type) {
+    static const std::set<std::string> types = {
+        "text",      "varchar",     "integer",  "int",    "int4",      "bigint", "int8",
+        "smallint",  "int2",        "numeric",  "real",   "float4",    "float8", "double precision",
+        "boolean",   "bool",        "json",     "jsonb",  "uuid",      "date",   "time",
+        "timestamp", "timestamptz", "interval", "text[]", "integer[]", "uuid[]"};
+    return types.count(type) > 0;
+}
+
+namespace {
+
+Expected<bool, ApiError> check_column(const db::RelationInfo& rel, const std::string& column) {
+    if (!rel.column(column)) return unexpected(unknown_column(column, rel.name));
+    return true;
+}
+
+Expected<bool, ApiError> check_conditions(const db::RelationInfo& rel,
+                                          const std::vector<Condition>& conds) {
+    for (const auto& c : conds) {
+        if (auto f = std::get_if<Filter>(&c)) {
+            if (auto r = check_column(rel, f->column); !r) return r;
+        } else {
+            if (auto r = check_conditions(rel, std::get<std::shared_ptr<LogicTree>>(c)->children);
+                !r)
+                return r;
+        }
+    }
+    return true;
+}
+
+Expected<bool, ApiError> plan_body_columns(Plan& plan, const ApiRequest& req) {
+    const auto& rel = *plan.relation;
+    std::vector<std::string> cols = req.query.columns;
+    const json::value& body = *req.body;
+    auto collect = [&](const json::object& o) {
+        for (const auto& kv : o) {
+            std::string k(kv.key());
+            if (std::find(cols.begin(), cols.end(), k) == cols.end()) cols.push_back(k);
+        }
+    };
+    bool explicit_columns = !cols.empty();
+    if (body.is_object()) {
+        if (!explicit_columns) collect(body.as_object());
+    } else if (body.is_array() && plan.action == Action::insert) {
+        for (const auto& item : body.as_array()) {
+            if (!item.is_object()) return unexpected(body_error("All object keys must match"));
+            if (!explicit_columns) collect(item.as_object());
+        }
+    } else {
+        return unexpected(body_error(plan.action == Action::update
+                                         ? "Update body must be a JSON object"
+                                         : "Body must be a JSON object or array"));
+    }
+    for (const auto& c : cols)
+        if (!rel.column(c)) return unexpected(unknown_body_column(c, rel.name));
+    plan.body_columns = std::move(cols);
+    plan.body_json = json::serialize(body);
+    return true;
+}
+
+Expected<Plan, ApiError> plan_rpc(Plan plan, const ApiRequest& req, const db::Catalog& catalog) {
+    plan.function = catalog.function(req.target);
+    if (!plan.function) return unexpected(unknown_function(req.target));
+    auto known = [&](const std::string& n) {
+        return std::any_of(plan.function->args.begin(), plan.function->args.end(),
+                           [&](const db::FunctionArg& a) { return a.name == n; });
+    };
+    std::vector<std::string> given;
+    if (req.body) {
+        if (!req.body->is_object())
+            return unexpected(body_error("Procedure arguments must be a JSON object"));
+        for (const auto& kv : req.body->as_object()) given.emplace_back(kv.key());
+        plan.body_json = json::serialize(*req.body);
+    } else {
+        for (const auto& [k, v] : req.query.rpc_args) given.push_back(k);
+    }
+    for (const auto& n : given)
+        if (!known(n)) {
+            ApiError e = unknown_function(req.target);
+            e.details = "No procedure argument named \"" + n + "\"";
+            return unexpected(e);
+        }
+    std::size_t required =
+        plan.function->args.size() - static_cast<std::size_t>(plan.function->defaults);
+    for (std::size_t i = 0; i < required; ++i)
+        if (std::find(given.begin(), given.end(), plan.function->args[i].name) == given.end()) {
+            ApiError e = unknown_function(req.target);
+            e.details = "Missing argument \"" + plan.function->args[i].name + "\"";
+            return unexpected(e);
+        }
+    plan.body_columns = std::move(given);
+    return plan;
+}
+
+}  // namespace
+
+Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog) {
+    Plan plan;
+    plan.action = req.action;
+    plan.prefer = req.prefer;
+    plan.singular = req.singular;
+    plan.strip_nulls = req.strip_nulls;
+    plan.head = req.head;
+    if (req.action == Action::rpc) {
+        plan.query = std::move(req.query);
+        return plan_rpc(std::move(plan), req, catalog);
+    }
+    plan.relation = catalog.relation(req.target);
+    if (!plan.relation) return unexpected(unknown_relation(req.target));
+    const auto& rel = *plan.relation;
+    for (const auto& item : req.query.select) {
+        if (!item.star)
+            if (auto r = check_column(rel, item.column); !r) return unexpected(r.error());
+        if (!item.cast.empty() && !allowed_cast(item.cast))
+            return unexpected(parse_error("Unsupported cast", item.cast));
+    }
+    if (auto r = check_conditions(rel, req.query.where); !r) return unexpected(r.error());
+    for (const auto& o : req.query.order)
+        if (auto r = check_column(rel, o.column); !r) return unexpected(r.error());
+    if (req.action == Action::insert || req.action == Action::update) {
+        if (auto r = plan_body_columns(plan, req); !r) return unexpected(r.error());
+    }
+    if (req.action == Action::insert && plan.prefer.resolution != Preferences::Resolution::none) {
+        plan.conflict_columns =
+            req.query.on_conflict.empty() ? rel.primary_key : req.query.on_conflict;
+        if (plan.conflict_columns.empty())
+            return unexpected(
+                ApiError{400, "PGRST100", "Upsert needs on_conflict or a primary key", {}, {}});
+        for (const auto& c : plan.conflict_columns)
+            if (auto r = check_column(rel, c); !r) return unexpected(r.error());
+    }
+    plan.query = std::move(req.query);
+    return plan;
+}
+
+}  // namespace orvanta::rest

@@ -1,0 +1,48 @@
+// Status codes and headers of REST answers.
+#include "rest/response/response.hpp"
+
+namespace orvanta::rest {
+
+http::Response make_response(const Plan& plan, const StatementResult& r) {
+    http::Response res;
+    std::string total = r.total ? std::to_string(*r.total) : "*";
+    long offset = plan.query.offset.value_or(0);
+    std::string range = r.rows > 0
+                            ? std::to_string(offset) + "-" + std::to_string(offset + r.rows - 1)
+                            : std::string("*");
+    bool representation = plan.prefer.return_representation;
+    switch (plan.action) {
+        case Action::read:
+            res.status = 200;
+            res.set_header("Content-Range", range + "/" + total);
+            if (!plan.head) res.body = r.body.value_or("[]");
+            break;
+        case Action::insert:
+            res.status = 201;
+            res.set_header("Content-Range", "*/" + total);
+            if (representation) res.body = r.body.value_or("[]");
+            break;
+        case Action::update:
+        case Action::remove:
+            res.status = representation ? 200 : 204;
+            res.set_header("Content-Range",
+                           (r.rows > 0 ? "0-" + std::to_string(r.rows - 1) : "*") + "/" + total);
+            if (representation) res.body = r.body.value_or("[]");
+            break;
+        case Action::rpc:
+            if (plan.function && plan.function->returns_void) {
+                res.status = 204;
+            } else {
+                res.status = 200;
+                if (!plan.head) res.body = r.body.value_or("null");
+            }
+            break;
+    }
+    if (!res.body.empty() || plan.head)
+        res.set_header("Content-Type", plan.singular
+                                           ? "application/vnd.pgrst.object+json; charset=utf-8"
+                                           : "application/json; charset=utf-8");
+    return res;
+}
+
+}  // namespace orvanta::rest

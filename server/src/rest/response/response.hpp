@@ -1,0 +1,21 @@
+// Last step of a REST request: shapes the statement's result (total, row count, JSON body)
+// into the HTTP answer the client expects: status by action, Content-Range, content type.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "http/message.hpp"
+#include "rest/plan/plan.hpp"
+
+namespace orvanta::rest {
+
+struct StatementResult {
+    std::optional<long> total;  // with Prefer: count=exact
+    long rows = 0;
+    std::optional<std::string> body;
+};
+
+http::Response make_response(const Plan& plan, const StatementResult& result);
+
+}  // namespace orvanta::rest
