@@ -5,7 +5,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include <thread>
+
 #include "assets/resolver.hpp"
+#include "platform/dispatch.hpp"
 
 namespace orvanta::platform {
 namespace {
@@ -32,16 +35,36 @@ void finish(WebKitURISchemeRequest* request, const config::app_config& config, i
     g_bytes_unref(bytes);
 }
 
-void on_request(WebKitURISchemeRequest* request, gpointer data) {
-    const auto& config = *static_cast<const config::app_config*>(data);
-    const char* uri = webkit_uri_scheme_request_get_uri(request);
-    auto asset = assets::resolve(*config.front_end, uri ? uri : "");
+// Decompressing a large entry (the demo video) takes long enough to stall the window: those
+// are unpacked on a worker thread and answered from the main loop.
+constexpr std::uint64_t k_inline_packed_bytes = 256 * 1024;
+
+void answer(WebKitURISchemeRequest* request, const config::app_config& config,
+            std::optional<assets::resolved_asset> asset) {
     if (!asset) {
-        spdlog::debug("no asset for '{}'", uri ? uri : "");
         finish(request, config, 404, "Not Found", "not found", "text/plain; charset=utf-8");
         return;
     }
     finish(request, config, 200, "OK", std::move(asset->bytes), asset->content_type);
+}
+
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto& config = *static_cast<const config::app_config*>(data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const assets::packed_entry* entry = assets::resolve_entry(*config.front_end, uri ? uri : "");
+    if (!entry || entry->packed_size <= k_inline_packed_bytes) {
+        answer(request, config, entry ? assets::load(*config.front_end, *entry) : std::nullopt);
+        return;
+    }
+    g_object_ref(request);
+    // The worker touches only the static table; the configuration is used back on the main loop.
+    std::thread([request, &config, table = config.front_end, entry] {
+        auto asset = assets::load(*table, *entry);
+        dispatch([request, &config, asset = std::move(asset)]() mutable {
+            answer(request, config, std::move(asset));
+            g_object_unref(request);
+        });
+    }).detach();
 }
 
 }  // namespace

@@ -109,6 +109,23 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
                      shell);
 }
 
+// Start-up time is worth a record: the first frame painted once the entry page has loaded.
+void log_first_paint(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(log_first_paint),
+                                         nullptr);
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view));
+    if (!clock) return;
+    g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer) {
+                         g_signal_handlers_disconnect_matched(c, G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
+                                                              nullptr,
+                                                              reinterpret_cast<gpointer>(1));
+                         spdlog::info("entry page painted");
+                     }),
+                     reinterpret_cast<gpointer>(1));
+    gtk_widget_queue_draw(GTK_WIDGET(view));
+}
+
 GdkPixbuf* window_icon() {
     return gdk_pixbuf_new_from_data(orvanta_window_icon, GDK_COLORSPACE_RGB, TRUE, 8, 32, 32,
                                     32 * 4, nullptr, nullptr);
@@ -167,6 +184,7 @@ void open_main_window(app::shell& shell, const bridge::router& router,
     g_object_unref(context);
     shell.view = view;
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), &shell);
+    g_signal_connect(view, "load-changed", G_CALLBACK(log_first_paint), nullptr);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window) throw std::runtime_error("the main window cannot be created");

@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
         std::cerr << "no display\n";
         return 2;
     }
+    // Windows may vanish while the tree is walked; such errors are expected, not fatal.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     Atom remove = XInternAtom(display, "WM_DELETE_WINDOW", False);
     int closed = close_matching(display, DefaultRootWindow(display), argv[1], protocols, remove);
