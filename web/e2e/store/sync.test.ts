@@ -2,6 +2,7 @@
 // service: queued writes, their replay order and retry limit, the pulls, offline folder links, and
 // a browser closed in the middle of a replay losing nothing.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import ws from "ws";
 import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import type { BrowserContext, Page } from "playwright-core";
 import { existsSync } from "node:fs";
@@ -63,10 +64,14 @@ beforeAll(async () => {
   service = await startService({ webRoot });
   const admin = createClient(service.url, service.serviceRoleKey, {
     auth: { persistSession: false },
+    realtime: { transport: ws as never },
   });
   const created = await admin.auth.admin.createUser({ email, password, email_confirm: true });
   if (created.error) throw created.error;
-  backend = createClient(service.url, service.anonKey, { auth: { persistSession: false } });
+  backend = createClient(service.url, service.anonKey, {
+    auth: { persistSession: false },
+    realtime: { transport: ws as never },
+  });
   const signedIn = await backend.auth.signInWithPassword({ email, password });
   if (signedIn.error) throw signedIn.error;
 
