@@ -2,6 +2,8 @@
 // page bridge (version, refusal of commands outside the permission table), storage that outlives
 // the process, a painted screenshot, and a copy of the executable that needs no file beside it.
 import { execFileSync } from "node:child_process";
+import { createServer } from "node:http";
+import type { AddressInfo } from "node:net";
 import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -78,6 +80,75 @@ describe("desktop window", () => {
         return await got;`);
       expect(received).toEqual({ n: 7 });
     });
+  });
+
+  it("runs the granted command sets on GTK", async () => {
+    await withProgram(programPath, async (s) => {
+      expect(await invoke(s, "path.join", { paths: ["a", "b/../c", "d.txt"] })).toBe("a/c/d.txt");
+      expect(await invoke(s, "path.extname", { path: "/x/y.tar.gz" })).toBe("gz");
+      expect(await invoke(s, "path.resolve_directory", { directory: "appData" })).toBe(
+        join(home.home, "data", "com.orvanta.desktop"),
+      );
+
+      const rgba = [255, 0, 0, 255, 0, 255, 0, 128];
+      const image = await invoke(s, "image.new", { rgba, width: 2, height: 1 });
+      expect(await invoke(s, "image.size", { rid: image })).toEqual({ width: 2, height: 1 });
+      expect(await invoke(s, "image.rgba", { rid: image })).toEqual(rgba);
+      expect(await invoke(s, "image.new", { rgba, width: 3, height: 1 })).toEqual({
+        error: expect.stringContaining("width * height * 4"),
+      });
+      await invoke(s, "resources.close", { rid: image });
+      expect(await invoke(s, "image.size", { rid: image })).toEqual({
+        error: expect.stringContaining(`no resource with id ${image}`),
+      });
+
+      // A menu bar set on the window pushes the web view down.
+      expect(await invoke(s, "webview.webview_position")).toEqual({ x: 0, y: 0 });
+      const [menu] = (await invoke(s, "menu.new", {
+        kind: "Menu",
+        options: {
+          items: [
+            {
+              kind: "Submenu",
+              text: "File",
+              items: [{ kind: "MenuItem", text: "Open", id: "open" }],
+            },
+          ],
+        },
+      })) as [number, string];
+      expect(await invoke(s, "menu.get", { rid: menu, id: "open" })).toEqual([
+        expect.any(Number),
+        "open",
+        "MenuItem",
+      ]);
+      expect(await invoke(s, "menu.set_as_window_menu", { rid: menu })).toBeNull();
+      await waitFor(
+        async () => ((await invoke(s, "webview.webview_position")) as { y: number }).y > 0,
+      );
+      expect(await invoke(s, "menu.set_as_help_menu_for_nsapp", { rid: menu })).toEqual({
+        error: expect.stringContaining("macOS only"),
+      });
+    });
+  });
+
+  it("grants notifications and native commands to its own pages only", async () => {
+    const server = createServer((_, res) =>
+      res.end("<!doctype html><title>remote</title><p>remote page</p>"),
+    );
+    await new Promise<void>((r) => server.listen(0, "127.0.0.1", r));
+    try {
+      await withProgram(programPath, async (s) => {
+        expect(await s.execute<string>("return Notification.permission")).toBe("granted");
+        await s.navigate(`http://127.0.0.1:${(server.address() as AddressInfo).port}/`);
+        await waitFor(async () => (await s.title()) === "remote");
+        expect(await s.execute<string>("return Notification.permission")).not.toBe("granted");
+        expect(await invoke(s, "app.version")).toEqual({
+          error: expect.stringContaining("own pages only"),
+        });
+      });
+    } finally {
+      server.close();
+    }
   });
 
   it("keeps IndexedDB and local storage from one run to the next", async () => {
