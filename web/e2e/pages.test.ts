@@ -70,7 +70,7 @@ describe("routes", () => {
     },
   );
 
-  it.each(["/settings", "/TASKS", "/tasks/unknown/deeper", "/notifications"])(
+  it.each(["/settings", "/TASKS", "/tasks/unknown/deeper", "/notifications", "/caf%C3%A9%20x"])(
     "unknown address %s shows the landing page",
     async (address) => {
       const shown = await visit(address);
