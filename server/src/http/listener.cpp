@@ -3,6 +3,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <array>
 #include <boost/beast.hpp>
 #include <chrono>
 
@@ -15,6 +16,9 @@ namespace {
 
 // An idle keep-alive connection is closed after this long, so sockets are not held forever.
 constexpr auto k_idle_timeout = std::chrono::seconds(60);
+// After a 413, at most this much of the refused body is read and dropped, for at most this long.
+constexpr std::size_t k_max_drain = 256 * 1024 * 1024;
+constexpr auto k_drain_timeout = std::chrono::seconds(10);
 
 Request to_request(const beast::http::request<beast::http::string_body>& in,
                    const std::string& peer) {
@@ -60,6 +64,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             ec == asio::error::connection_reset || ec == asio::error::operation_aborted)
             return do_close();
         if (ec == beast::http::error::body_limit) {
+            // The client may still be sending; the rest is read and dropped after the answer so
+            // it sees the 413 instead of a reset connection.
+            m_draining = true;
             Response r = Response::json(
                 413,
                 R"({"code":"PGRST413","message":"Request body too large","details":null,"hint":null})");
@@ -107,8 +114,19 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
     void on_write(beast::error_code ec, bool keep_alive) {
         m_response.reset();
+        if (!ec && m_draining) return do_drain(0);
         if (ec || !keep_alive) return do_close();
         do_read();
+    }
+
+    void do_drain(std::size_t drained) {
+        if (drained > k_max_drain) return do_close();
+        m_stream.expires_after(k_drain_timeout);
+        m_stream.async_read_some(asio::buffer(m_scratch), [self = shared_from_this(), drained](
+                                                              beast::error_code ec, std::size_t n) {
+            if (ec) return self->do_close();
+            self->do_drain(drained + n);
+        });
     }
 
     void do_close() {
@@ -123,6 +141,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     std::string m_peer;
     std::optional<beast::http::request_parser<beast::http::string_body>> m_parser;
     std::shared_ptr<void> m_response;
+    bool m_draining = false;
+    std::array<char, 16384> m_scratch{};
 };
 
 class Listener : public std::enable_shared_from_this<Listener> {

@@ -1,0 +1,77 @@
+// Clients for the tests: fresh supabase-js clients with in-memory storage (PKCE flow like the
+// front end), a service-role client, and confirmed users made through the admin API.
+import { createClient, type SupabaseClient } from "@supabase/supabase-js";
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { inject } from "vitest";
+import ws from "ws";
+
+export const url = inject("url");
+export const anonKey = inject("anonKey");
+export const serviceRoleKey = inject("serviceRoleKey");
+export const mailDir = inject("mailDir");
+
+function memoryStorage() {
+  const items = new Map<string, string>();
+  return {
+    getItem: (k: string) => items.get(k) ?? null,
+    setItem: (k: string, v: string) => void items.set(k, v),
+    removeItem: (k: string) => void items.delete(k),
+  };
+}
+
+export function anonClient(): SupabaseClient {
+  return createClient(url, anonKey, {
+    realtime: { transport: ws as never },
+    auth: {
+      flowType: "pkce",
+      storage: memoryStorage(),
+      autoRefreshToken: false,
+      persistSession: true,
+      detectSessionInUrl: false,
+    },
+  });
+}
+
+export function serviceClient(): SupabaseClient {
+  return createClient(url, serviceRoleKey, {
+    realtime: { transport: ws as never },
+    auth: { autoRefreshToken: false, persistSession: false },
+  });
+}
+
+let counter = 0;
+export function uniqueEmail(tag: string): string {
+  return `${tag}-${process.pid}-${Date.now()}-${counter++}@example.com`;
+}
+
+/** A confirmed account, signed in on its own client. */
+export async function signedInUser(tag: string) {
+  const email = uniqueEmail(tag);
+  const password = "correct horse 1";
+  const created = await serviceClient().auth.admin.createUser({
+    email,
+    password,
+    email_confirm: true,
+  });
+  if (created.error) throw created.error;
+  const client = anonClient();
+  const { data, error } = await client.auth.signInWithPassword({ email, password });
+  if (error) throw error;
+  return { client, email, password, id: data.user!.id, session: data.session! };
+}
+
+/** The confirmation link of the latest mail sent to `email`. */
+export function confirmationLink(email: string): string {
+  const files = readdirSync(mailDir)
+    .filter((f) => f.endsWith(".eml"))
+    .sort()
+    .reverse();
+  for (const f of files) {
+    const text = readFileSync(join(mailDir, f), "utf8");
+    if (!text.includes(`To: ${email}`)) continue;
+    const line = text.split(/\r?\n/).find((l) => l.startsWith("http"));
+    if (line) return line.trim();
+  }
+  throw new Error(`no confirmation mail for ${email}`);
+}

@@ -1,0 +1,91 @@
+// Test support: starts the real orvanta-server (build/bin) on a free loopback port with a fresh
+// temporary data folder (its own managed PostgreSQL), waits for /health, and stops it again.
+// Used by this project's globalSetup and by other projects that need the service.
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, openSync, readFileSync, existsSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const binary = fileURLToPath(new URL("../../../../build/bin/orvanta-server", import.meta.url));
+
+export interface Service {
+  url: string;
+  anonKey: string;
+  serviceRoleKey: string;
+  dataDir: string;
+  mailDir: string;
+  stop(): Promise<void>;
+}
+
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.once("error", reject);
+    probe.listen(0, "127.0.0.1", () => {
+      const address = probe.address();
+      const port = typeof address === "object" && address ? address.port : 0;
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+export async function startService(opts: { webRoot?: string } = {}): Promise<Service> {
+  if (!existsSync(binary))
+    throw new Error(`${binary} is missing: build the target orvanta-server first`);
+  const dataDir = mkdtempSync(join(tmpdir(), "orvanta-test-"));
+  const port = await freePort();
+  const listen = `127.0.0.1:${port}`;
+  const keys = JSON.parse(
+    execFileSync(binary, ["keys", "--data-dir", dataDir, "--listen", listen], { encoding: "utf8" }),
+  ) as { url: string; anon_key: string; service_role_key: string };
+
+  const logPath = join(dataDir, "service.log");
+  const log = openSync(logPath, "a");
+  const args = ["--data-dir", dataDir, "--listen", listen];
+  if (opts.webRoot) args.push("--web-root", opts.webRoot);
+  const child = spawn(binary, args, { stdio: ["ignore", log, log] });
+  const exited = new Promise<number | null>((resolve) =>
+    child.once("exit", (code) => resolve(code)),
+  );
+
+  const deadline = Date.now() + 90_000;
+  for (;;) {
+    if (child.exitCode !== null) {
+      throw new Error(
+        `orvanta-server exited early:\n${readFileSync(logPath, "utf8").slice(-4000)}`,
+      );
+    }
+    try {
+      const res = await fetch(`${keys.url}/health`);
+      if (res.ok) break;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) {
+      child.kill("SIGTERM");
+      throw new Error(
+        `orvanta-server did not become healthy:\n${readFileSync(logPath, "utf8").slice(-4000)}`,
+      );
+    }
+    await new Promise((r) => setTimeout(r, 150));
+  }
+
+  return {
+    url: keys.url,
+    anonKey: keys.anon_key,
+    serviceRoleKey: keys.service_role_key,
+    dataDir,
+    mailDir: join(dataDir, "mail"),
+    async stop() {
+      if (child.exitCode === null) {
+        child.kill("SIGTERM");
+        const timer = setTimeout(() => child.kill("SIGKILL"), 30_000);
+        await exited;
+        clearTimeout(timer);
+      }
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
