@@ -92,11 +92,12 @@ export async function main(): Promise<void> {
           );
           if (rows.length !== pulled) throw new Error(`selected ${rows.length} rows`);
         });
+        const orderedSelect = await seconds(() => s.selectTaskRows(true));
         await s.db.tasks.clear();
         const pull = await seconds(() => s.pullTasks());
         const local = await s.db.tasks.count();
         if (local !== pulled) throw new Error(`pulled ${local} tasks`);
-        return { rawInsert, replay, rawBulkInsert, rawSelect, pull };
+        return { rawInsert, replay, rawBulkInsert, rawSelect, orderedSelect, pull };
       },
       { email, password, replayed: REPLAYED, pulled: PULLED },
     );
@@ -107,6 +108,7 @@ export async function main(): Promise<void> {
       ["replay of queued task changes", rate(REPLAYED, figures.replay)],
       ["raw insert, 1,000 rows per request", rate(PULLED - REPLAYED, figures.rawBulkInsert)],
       ["raw select of tasks_decrypted", rate(PULLED, figures.rawSelect)],
+      ["the pull's select alone (ordered, paged)", rate(PULLED, figures.orderedSelect)],
       ["pull of tasks into OrvantaDB", rate(PULLED, figures.pull)],
     ] as const;
     for (const [label, perSecond] of lines) {

@@ -103,10 +103,16 @@ export async function pullLinks(kind: LinkKind): Promise<void> {
   // Read the local-only links again inside the write: a link filed while the rows were on their
   // way must survive the replacement too.
   await db.transaction("rw", table, async () => {
-    const kept = (await linksMissingFrom(kind, known)).map(({ id: _id, ...link }) => link as Link);
+    const kept = (await linksMissingFrom(kind, known)).map(withoutLocalKey);
     await table.clear();
     await table.bulkAdd([...fresh, ...kept]);
   });
+}
+
+function withoutLocalKey(link: Link): Link {
+  const copy = { ...link };
+  delete copy.id;
+  return copy;
 }
 
 /** Local links (one per pair) whose pair is not in `known`. */

@@ -7,8 +7,9 @@ type Row = Record<string, unknown>;
 
 /** The record without its local-only fields. */
 export function removeLocalFields<T extends object>(record: T): Omit<T, "synced"> {
-  const { synced: _synced, ...rest } = record as T & { synced?: unknown };
-  return rest;
+  const copy = { ...record } as Record<string, unknown>;
+  delete copy.synced;
+  return copy as Omit<T, "synced">;
 }
 
 /**

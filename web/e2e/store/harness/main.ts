@@ -3,12 +3,13 @@
 import { toast } from "sonner";
 import * as store from "../../../src/store";
 import { selectAllRows } from "../../../src/store/remote";
-import { pullTasks } from "../../../src/store/pull";
+import { pullTasks, selectTaskRows } from "../../../src/store/pull";
 
 const harness = {
   ...store,
   selectAllRows,
   pullTasks,
+  selectTaskRows,
   errorToasts: () =>
     toast
       .getHistory()

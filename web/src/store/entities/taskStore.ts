@@ -34,7 +34,8 @@ interface TaskState extends EntityState {
 
 /** The prepared task as the backend takes it (`moved_to_column_at` is the backend's own). */
 function taskPayload(task: Task) {
-  const { moved_to_column_at: _ignored, ...payload } = prepareForSupabase(task);
+  const payload = prepareForSupabase(task);
+  delete payload.moved_to_column_at;
   return payload;
 }
 
