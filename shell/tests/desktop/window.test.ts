@@ -97,6 +97,18 @@ describe("desktop window", () => {
       expect(await invoke(s, "image.new", { rgba, width: 3, height: 1 })).toEqual({
         error: expect.stringContaining("width * height * 4"),
       });
+      // A status-area icon (StatusNotifierItem); no host needs to show it for the calls to work.
+      const [tray, trayId] = (await invoke(s, "tray.new", {
+        options: { id: "main-tray", icon: image, title: "Orvanta" },
+      })) as [number, string];
+      expect(trayId).toBe("main-tray");
+      expect(await invoke(s, "tray.get_by_id", { id: "main-tray" })).toBe(tray);
+      expect(await invoke(s, "tray.set_tooltip", { rid: tray, tooltip: "x" })).toEqual({
+        error: expect.stringContaining("not available on Linux"),
+      });
+      expect(await invoke(s, "tray.remove_by_id", { id: "main-tray" })).toBe(true);
+      expect(await invoke(s, "tray.get_by_id", { id: "main-tray" })).toBeNull();
+
       await invoke(s, "resources.close", { rid: image });
       expect(await invoke(s, "image.size", { rid: image })).toEqual({
         error: expect.stringContaining(`no resource with id ${image}`),
