@@ -1,0 +1,146 @@
+// Throughput and latency of the service against PostgreSQL itself, in one run: a primary-key
+// select and a single-row insert sent as HTTP requests (keep-alive, 2 client connections, a
+// fixed number of requests on loopback), then the same statements sent directly with libpq on
+// 2 connections. Prints rates, the ratio service/direct (goal >= 0.5) and p99 latencies.
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace beast = boost::beast;
+namespace asio = boost::asio;
+using clock_type = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int k_connections = 2;
+constexpr int k_requests_per_connection = 2000;
+
+struct Result {
+    double rate;
+    double p99_ms;
+};
+
+Result measure(const std::function<void(int worker, int i)>& one) {
+    std::vector<std::vector<double>> lat(k_connections);
+    auto start = clock_type::now();
+    std::vector<std::thread> threads;
+    for (int w = 0; w < k_connections; ++w)
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < k_requests_per_connection; ++i) {
+                auto t0 = clock_type::now();
+                one(w, i);
+                lat[w].push_back(
+                    std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
+            }
+        });
+    for (auto& t : threads) t.join();
+    double secs = std::chrono::duration<double>(clock_type::now() - start).count();
+    std::vector<double> all;
+    for (auto& l : lat) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    return {all.size() / secs, all[static_cast<std::size_t>(all.size() * 0.99)]};
+}
+
+struct HttpClient {
+    asio::io_context ioc;
+    beast::tcp_stream stream{ioc};
+    beast::flat_buffer buffer;
+    HttpClient(const std::string& host, const std::string& port) {
+        asio::ip::tcp::resolver resolver(ioc);
+        stream.connect(resolver.resolve(host, port));
+        stream.socket().set_option(asio::ip::tcp::no_delay(true));
+    }
+    int send(beast::http::verb verb, const std::string& target, const std::string& key,
+             const std::string& body) {
+        beast::http::request<beast::http::string_body> req{verb, target, 11};
+        req.set(beast::http::field::host, "127.0.0.1");
+        req.set("apikey", key);
+        req.set(beast::http::field::authorization, "Bearer " + key);
+        req.set(beast::http::field::content_type, "application/json");
+        req.keep_alive(true);
+        req.body() = body;
+        req.prepare_payload();
+        beast::http::write(stream, req);
+        beast::http::response<beast::http::string_body> res;
+        beast::http::read(stream, buffer, res);
+        return res.result_int();
+    }
+};
+
+void report(const char* name, Result service, Result direct) {
+    std::printf(
+        "%-22s service %8.0f req/s (p99 %.2f ms)   direct libpq %8.0f q/s (p99 %.2f ms)   ratio "
+        "%.2f %s\n",
+        name, service.rate, service.p99_ms, direct.rate, direct.p99_ms, service.rate / direct.rate,
+        service.rate / direct.rate >= 0.5 ? "(goal >= 0.5 met)" : "(goal >= 0.5 NOT met)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: %s HOST PORT SERVICE_KEY CONNINFO USER_ID\n", argv[0]);
+        return 2;
+    }
+    std::string host = argv[1], port = argv[2], key = argv[3], conninfo = argv[4], user = argv[5];
+    const std::string id = "00000000-0000-4000-8000-000000000001";
+
+    std::vector<PGconn*> pg;
+    for (int i = 0; i < k_connections; ++i) {
+        pg.push_back(PQconnectdb(conninfo.c_str()));
+        if (PQstatus(pg.back()) != CONNECTION_OK) {
+            std::fprintf(stderr, "libpq: %s", PQerrorMessage(pg.back()));
+            return 1;
+        }
+    }
+    auto exec = [&](int w, const char* sql, std::vector<std::string> params) {
+        std::vector<const char*> values;
+        for (auto& p : params) values.push_back(p.c_str());
+        PGresult* r = PQexecParams(pg[w], sql, static_cast<int>(values.size()), nullptr,
+                                   values.data(), nullptr, nullptr, 0);
+        bool ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok) std::fprintf(stderr, "libpq: %s", PQerrorMessage(pg[w]));
+        PQclear(r);
+    };
+    exec(0,
+         "INSERT INTO public.folders(id, user_id, name) VALUES ($1, $2, 'bench') ON CONFLICT DO "
+         "NOTHING",
+         {id, user});
+
+    std::vector<std::unique_ptr<HttpClient>> http;
+    for (int i = 0; i < k_connections; ++i)
+        http.push_back(std::make_unique<HttpClient>(host, port));
+    int failures = 0;
+
+    auto svc_select = measure([&](int w, int) {
+        if (http[w]->send(beast::http::verb::get, "/rest/v1/folders?select=*&id=eq." + id, key,
+                          "") != 200)
+            ++failures;
+    });
+    auto pg_select =
+        measure([&](int w, int) { exec(w, "SELECT * FROM public.folders WHERE id = $1", {id}); });
+    report("primary-key select", svc_select, pg_select);
+
+    auto svc_insert = measure([&](int w, int i) {
+        std::string body =
+            R"({"user_id":")" + user + R"(","name":"s)" + std::to_string(w * 100000 + i) + R"("})";
+        if (http[w]->send(beast::http::verb::post, "/rest/v1/folders", key, body) != 201)
+            ++failures;
+    });
+    auto pg_insert = measure([&](int w, int i) {
+        exec(w, "INSERT INTO public.folders(user_id, name) VALUES ($1, $2)",
+             {user, "d" + std::to_string(w * 100000 + i)});
+    });
+    report("single-row insert", svc_insert, pg_insert);
+    for (auto* c : pg) PQfinish(c);
+    if (failures) std::fprintf(stderr, "%d service requests failed\n", failures);
+    return failures ? 1 : 0;
+}
