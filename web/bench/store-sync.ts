@@ -97,7 +97,9 @@ export async function main(): Promise<void> {
         const pull = await seconds(() => s.pullTasks());
         const local = await s.db.tasks.count();
         if (local !== pulled) throw new Error(`pulled ${local} tasks`);
-        return { rawInsert, replay, rawBulkInsert, rawSelect, orderedSelect, pull };
+        // The usual case: the next synchronisation pulls the same rows again.
+        const repeatPull = await seconds(() => s.pullTasks());
+        return { rawInsert, replay, rawBulkInsert, rawSelect, orderedSelect, pull, repeatPull };
       },
       { email, password, replayed: REPLAYED, pulled: PULLED },
     );
@@ -110,6 +112,7 @@ export async function main(): Promise<void> {
       ["raw select of tasks_decrypted", rate(PULLED, figures.rawSelect)],
       ["the pull's select alone (ordered, paged)", rate(PULLED, figures.orderedSelect)],
       ["pull of tasks into OrvantaDB", rate(PULLED, figures.pull)],
+      ["repeated pull, nothing changed", rate(PULLED, figures.repeatPull)],
     ] as const;
     for (const [label, perSecond] of lines) {
       console.log(`${label.padEnd(40)} ${perSecond.toFixed(0).padStart(8)} rows/s`);

@@ -10,13 +10,23 @@ const note = (id: string, version: number, synced: boolean) =>
   ({ id, title: id, version, synced, created_at: at, updated_at: at }) as Note;
 
 describe("task rule", () => {
+  it("does not rewrite a local task that already is the row", () => {
+    const later = new Date(at.getTime() + 1000);
+    const local = new Map([
+      ["same", task("same", true)],
+      ["older", task("older", true)],
+    ]);
+    const rows = [task("same", true), { ...task("older", true), updated_at: later }];
+    expect(taskRowsToPut(local, rows).map((t) => t.id)).toEqual(["older"]);
+  });
+
   it("replaces absent and synced local tasks, never an unsynced one", () => {
     const local = new Map([
       ["synced", task("synced", true, "old")],
       ["pending", task("pending", false, "mine")],
     ]);
     const rows = [
-      task("synced", true, "new"),
+      { ...task("synced", true, "new"), version: 2 },
       task("pending", true, "theirs"),
       task("fresh", true),
     ];

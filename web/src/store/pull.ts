@@ -14,9 +14,35 @@ type Row = Record<string, unknown>;
 
 // ---- merge rules (pure) ----
 
+interface Stamped {
+  synced: boolean;
+  version?: number;
+  updated_at?: Date;
+  deleted_at?: Date | null;
+}
+
+const time = (date: Date | null | undefined) => date?.getTime() ?? null;
+
+/**
+ * True when the local copy already is this row: synced, same version and stamps. Writing such a
+ * row changes nothing, and skipping it keeps a repeated pull from rewriting (and re-indexing) the
+ * whole table.
+ */
+export function alreadyStored(local: Stamped | undefined, row: Stamped): boolean {
+  return (
+    local?.synced === true &&
+    local.version === row.version &&
+    time(local.updated_at) === time(row.updated_at) &&
+    time(local.deleted_at) === time(row.deleted_at)
+  );
+}
+
 /** Task rule: a row replaces the local task when there is none or when the local one is synced. */
 export function taskRowsToPut(local: ReadonlyMap<string, Task>, rows: readonly Task[]): Task[] {
-  return rows.filter((row) => local.get(row.id)?.synced !== false);
+  return rows.filter((row) => {
+    const mine = local.get(row.id);
+    return mine?.synced !== false && !alreadyStored(mine, row);
+  });
 }
 
 export interface NoteMerge {
@@ -108,15 +134,20 @@ function folderFromRow(row: Row): Folder {
 
 // ---- pulls of the manual synchronisation ----
 
-/** Puts rows over local records, except over those holding an unsent change. */
-async function putUnlessPending<R extends { id: string; synced: boolean }>(
+/** Puts rows over local records, except over those holding an unsent change or equal to the row. */
+async function putUnlessPending<R extends { id: string } & Stamped>(
   table: Table<R, string>,
   rows: R[],
   skip: ReadonlySet<string> = new Set(),
 ): Promise<void> {
   await db.transaction("rw", table, async () => {
     const local = await table.bulkGet(rows.map((row) => row.id));
-    await table.bulkPut(rows.filter((row, i) => !skip.has(row.id) && local[i]?.synced !== false));
+    await table.bulkPut(
+      rows.filter(
+        (row, i) =>
+          !skip.has(row.id) && local[i]?.synced !== false && !alreadyStored(local[i], row),
+      ),
+    );
   });
 }
 
