@@ -1,5 +1,5 @@
-// The folder store as far as synchronisation needs it: folders in OrvantaDB's `folders` table and
-// the links in `task_folders` / `note_folders`, mirrored to the backend tables of the same names.
+// The folder store: folders in OrvantaDB's `folders` table and the links in `task_folders` /
+// `note_folders`, mirrored to the backend tables of the same names.
 // Folders go remote first and are replayed through their `synced` flag (`syncFolders`); their
 // "folder" sync entries are cleared once the flag replay has pushed the folder.
 import { create } from "zustand";
@@ -13,8 +13,11 @@ import { linkRow, upsertFolderLinks } from "../links";
 import { check, inBackground, userAction, withRecord, type EntityState } from "../entityStore";
 import { writeRemoteFirst, type MirrorTarget } from "../writePath";
 import type { Folder, NoteFolderLink, SyncOperation, TaskFolderLink } from "../records";
+import { errorMessage } from "../entityStore";
+import { folderAndDescendants, isWithin, liveChildren, liveRoots } from "./folderTree";
 
 export const FOLDER_ENTITY_TYPE = "folder";
+export const FOLDER_CYCLE_ERROR = "Folder cannot be moved into one of its subfolders";
 
 export type NewFolder = Pick<Folder, "name"> &
   Partial<Pick<Folder, "description" | "parent_folder_id" | "color" | "icon">>;
@@ -25,10 +28,17 @@ interface FolderState extends EntityState {
   noteFolders: Record<string, string[]>;
   fetchFolders(): Promise<void>;
   addFolder(fields: NewFolder): Promise<string>;
+  updateFolder(id: string, changes: Partial<NewFolder>): Promise<void>;
+  deleteFolder(id: string): Promise<void>;
   addTaskToFolder(taskId: string, folderId: string): Promise<void>;
   addNoteToFolder(noteId: string, folderId: string): Promise<void>;
+  removeTaskFromFolder(taskId: string, folderId: string): Promise<void>;
+  removeNoteFromFolder(noteId: string, folderId: string): Promise<void>;
   getTaskFolders(taskId: string): string[];
   getNoteFolders(noteId: string): string[];
+  getRootFolders(): Folder[];
+  getChildFolders(folderId: string): Folder[];
+  getFolderById(id: string): Folder | undefined;
   syncFolders(): Promise<void>;
 }
 
@@ -87,6 +97,37 @@ export const useFolderStore = create<FolderState>()((set, get) => {
     }
   }
 
+  /** Takes an item out of a folder: local links first, then the backend's (answer ignored). */
+  async function unfile(kind: "task" | "note", itemId: string, folderId: string) {
+    try {
+      const table = (kind === "task" ? db.task_folders : db.note_folders) as Table<
+        TaskFolderLink | NoteFolderLink,
+        number
+      >;
+      await table.where(`[${kind}_id+folder_id]`).equals([itemId, folderId]).delete();
+      const key = kind === "task" ? "taskFolders" : "noteFolders";
+      const remaining = (get()[key][itemId] ?? []).filter((id) => id !== folderId);
+      set({ [key]: { ...get()[key], [itemId]: remaining } } as Partial<FolderState>);
+      if (isOnline()) {
+        const remote = kind === "task" ? "task_folders" : "note_folders";
+        const { error } = await getSupabase()
+          .from(remote)
+          .delete()
+          .eq(`${kind}_id`, itemId)
+          .eq("folder_id", folderId);
+        if (error) console.warn(`[Folders] ${remote} unlink not sent:`, error);
+      }
+    } catch (error) {
+      set({ error: errorMessage(error) });
+    }
+  }
+
+  const requireFolder = async (id: string) => {
+    const folder = await db.folders.get(id);
+    if (!folder) throw new Error("Folder not found");
+    return folder;
+  };
+
   return {
     folders: [],
     taskFolders: {},
@@ -130,6 +171,47 @@ export const useFolderStore = create<FolderState>()((set, get) => {
         return (await writeRemoteFirst(target, folder, "create")).id;
       }),
 
+    updateFolder: (id, changes) =>
+      userAction(set, async () => {
+        const stored = await requireFolder(id);
+        const parent = changes.parent_folder_id;
+        if (parent && isWithin(await db.folders.toArray(), parent, id)) {
+          throw new Error(FOLDER_CYCLE_ERROR);
+        }
+        const folder: Folder = {
+          ...stored,
+          ...changes,
+          id,
+          version: stored.version + 1,
+          updated_at: new Date(),
+          synced: false,
+        };
+        await writeRemoteFirst(target, folder, "update");
+      }),
+
+    deleteFolder: (id) =>
+      userAction(set, async () => {
+        await requireFolder(id);
+        const all = await db.folders.toArray();
+        const ids = folderAndDescendants(all, id);
+        const now = new Date();
+        for (const folder of all.filter((f) => ids.includes(f.id))) {
+          if (folder.deleted_at && folder.id !== id) continue;
+          const deleted = { ...folder, deleted_at: now, updated_at: now, synced: false };
+          await writeRemoteFirst(target, deleted, "delete");
+        }
+        await db.task_folders.where("folder_id").anyOf(ids).delete();
+        await db.note_folders.where("folder_id").anyOf(ids).delete();
+        const prune = (map: Record<string, string[]>) =>
+          Object.fromEntries(
+            Object.entries(map).map(([item, folders]) => [
+              item,
+              folders.filter((f) => !ids.includes(f)),
+            ]),
+          );
+        set({ taskFolders: prune(get().taskFolders), noteFolders: prune(get().noteFolders) });
+      }),
+
     addTaskToFolder: (taskId, folderId) =>
       userAction(set, () =>
         file("task", db.task_folders, {
@@ -148,8 +230,14 @@ export const useFolderStore = create<FolderState>()((set, get) => {
         }),
       ),
 
+    removeTaskFromFolder: (taskId, folderId) => unfile("task", taskId, folderId),
+    removeNoteFromFolder: (noteId, folderId) => unfile("note", noteId, folderId),
+
     getTaskFolders: (taskId) => get().taskFolders[taskId] ?? [],
     getNoteFolders: (noteId) => get().noteFolders[noteId] ?? [],
+    getRootFolders: () => liveRoots(get().folders),
+    getChildFolders: (folderId) => liveChildren(get().folders, folderId),
+    getFolderById: (id) => get().folders.find((f) => f.id === id),
 
     async syncFolders() {
       await inBackground("Sync", async () => {

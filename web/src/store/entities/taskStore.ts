@@ -1,12 +1,13 @@
-// The task store as far as synchronisation needs it: tasks in OrvantaDB's `tasks` table mirrored to
-// the backend table `tasks` (read back through `tasks_decrypted`), with "task" sync entries in
-// `syncQueue`. Adds and deletes go remote first; updates are local first with a background mirror.
+// The task store: tasks in OrvantaDB's `tasks` table mirrored to the backend table `tasks` (read
+// back through `tasks_decrypted`), with "task" sync entries in `syncQueue`. Adds and deletes go
+// remote first; updates are local first with a background mirror. Completing the last open
+// sub-task completes its parent (and upwards), recorded as queued updates only.
 import { create } from "zustand";
 import { db } from "../db";
 import { getCurrentUser, getSupabase } from "../supabase";
 import { isOnline } from "../platform";
 import { prepareForSupabase, transformSupabaseTask } from "../mapping";
-import { replayQueue } from "../syncQueue";
+import { enqueue, replayQueue } from "../syncQueue";
 import { selectTaskRows, taskRowsToPut } from "../pull";
 import {
   check,
@@ -19,6 +20,7 @@ import {
 import { writeLocalFirst, writeRemoteFirst, type MirrorTarget } from "../writePath";
 import type { SyncOperation, Task } from "../records";
 import { useFolderStore } from "./folderStore";
+import { auditService, triggerEmbeddingGeneration } from "./outcalls";
 
 export type NewTask = Pick<Task, "title" | "status" | "priority"> &
   Partial<Omit<Task, "id" | "user_id" | "version" | "created_at" | "updated_at" | "synced">>;
@@ -28,7 +30,9 @@ interface TaskState extends EntityState {
   fetchTasks(): Promise<void>;
   addTask(fields: NewTask, folderId?: string): Promise<string>;
   updateTask(id: string, changes: Partial<Task>): Promise<void>;
+  moveTaskOptimistic(id: string, changes: Partial<Task>): void;
   deleteTask(id: string): Promise<void>;
+  checkAndCompleteParentTask(parentId: string): Promise<void>;
   syncTasks(): Promise<void>;
 }
 
@@ -38,6 +42,12 @@ function taskPayload(task: Task) {
   delete payload.moved_to_column_at;
   return payload;
 }
+
+const audited = (task: Task) => ({
+  title: task.title,
+  status: task.status,
+  priority: task.priority,
+});
 
 export async function readBackTask(id: string): Promise<Task> {
   const row = check(await getSupabase().from("tasks_decrypted").select("*").eq("id", id).single());
@@ -108,12 +118,17 @@ export const useTaskStore = create<TaskState>()((set, get) => {
           version: 1,
           synced: false,
         };
+        const online = isOnline();
         const stored = await writeRemoteFirst(
           { ...target, publish: (t) => set({ tasks: withRecord(get().tasks, t, "first") }) },
           task,
           "create",
         );
+        // A backend refusal leaves the task queued without audit entry or embedding: both would
+        // describe a row the backend does not hold.
+        if (stored.synced || !online) auditService.logCreate("task", stored.id, audited(stored));
         if (folderId) await useFolderStore.getState().addTaskToFolder(stored.id, folderId);
+        if (stored.synced) triggerEmbeddingGeneration("task", stored.id);
         return stored.id;
       }),
 
@@ -129,21 +144,74 @@ export const useTaskStore = create<TaskState>()((set, get) => {
           synced: false,
         };
         if (changes.status === "done" && !stored.completed_at) task.completed_at = new Date();
+        const embed = Boolean(changes.title?.trim() || changes.description?.trim());
+        const mirrored: MirrorTarget<Task> = {
+          ...target,
+          push: async (record, operation) => {
+            const row = await pushTask(record, operation);
+            auditService.logUpdate("task", id, audited(stored), audited(record));
+            if (embed) triggerEmbeddingGeneration("task", id);
+            return row;
+          },
+        };
+        const online = isOnline();
         // The backend's read-back is the newer truth here, whatever the local version says.
-        await writeLocalFirst(target, task, "update", { keepNewerLocal: false });
+        await writeLocalFirst(mirrored, task, "update", { keepNewerLocal: false });
+        if (!online) auditService.logUpdate("task", id, audited(stored), audited(task));
+        if (task.status === "done" && task.parent_task_id) {
+          void get().checkAndCompleteParentTask(task.parent_task_id);
+        }
       }),
+
+    moveTaskOptimistic(id, changes) {
+      set({ tasks: get().tasks.map((t) => (t.id === id ? { ...t, ...changes, id } : t)) });
+    },
 
     deleteTask: (id) =>
       userAction(set, async () => {
         const stored = await requireTask(id);
         const now = new Date();
         const task = { ...stored, deleted_at: now, updated_at: now, synced: false };
-        await writeRemoteFirst(
+        const online = isOnline();
+        const result = await writeRemoteFirst(
           { ...target, publish: () => set({ tasks: withoutRecord(get().tasks, id) }) },
           task,
           "delete",
         );
+        if (result.synced || !online) auditService.logDelete("task", id, audited(stored));
       }),
+
+    async checkAndCompleteParentTask(parentId) {
+      try {
+        const seen = new Set<string>();
+        for (let id: string | null | undefined = parentId; id && !seen.has(id);) {
+          seen.add(id);
+          const parent = await db.tasks.get(id);
+          if (!parent || parent.status === "done") return;
+          const children = await db.tasks
+            .where("parent_task_id")
+            .equals(id)
+            .filter((child) => !child.deleted_at)
+            .toArray();
+          if (children.length === 0 || children.some((child) => child.status !== "done")) return;
+          const now = new Date();
+          const done: Task = {
+            ...parent,
+            status: "done",
+            completed_at: parent.completed_at ?? now,
+            updated_at: now,
+            version: parent.version + 1,
+            synced: false,
+          };
+          await db.tasks.put(done);
+          set({ tasks: withRecord(get().tasks, done) });
+          await enqueue("task", "update", { ...done });
+          id = done.parent_task_id;
+        }
+      } catch (error) {
+        console.warn("[Tasks] parent completion stopped:", error);
+      }
+    },
 
     async syncTasks() {
       await inBackground("Sync", async () => {
