@@ -58,7 +58,7 @@ def one_run(command, close_tool, settle):
             raise RuntimeError(f"{command[0]} did not paint within 60 s")
         time.sleep(settle)
         pss = tree_pss_kib(child.pid)
-        subprocess.run([close_tool, "Orvanta"], check=False)
+        subprocess.run([close_tool, "Orvanta", str(child.pid)], check=False)
         try:
             child.wait(10)
         except subprocess.TimeoutExpired:

@@ -57,7 +57,9 @@ describe("desktop program run directly", () => {
     expect(first.child.exitCode).toBeNull();
 
     await waitFor(async () => {
-      const closer = spawn(closeWindowTool, ["Orvanta"], { stdio: "ignore" });
+      const closer = spawn(closeWindowTool, ["Orvanta", String(first.child.pid)], {
+        stdio: "ignore",
+      });
       return (await new Promise((r) => closer.on("exit", r))) === 0;
     });
     expect(await first.exited).toBe(0);
