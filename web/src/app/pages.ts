@@ -136,7 +136,7 @@ export const pages: readonly PageEntry[] = [
     path: "/auth/callback",
     frame: "public",
     module: "features/account/AuthCallbackPage",
-    heading: "Authentification",
+    heading: "Authenticating...",
   },
   {
     path: "/logout",

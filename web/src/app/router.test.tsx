@@ -3,13 +3,35 @@
 import { render, screen } from "@testing-library/react";
 import { createMemoryRouter, type RouteObject } from "react-router";
 import { RouterProvider } from "react-router/dom";
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { readBootState, unknownPathShowsLanding } from "./boot";
 import { findPage, pages } from "./pages";
 import { routes } from "./router";
 
 // The first import of a screen is transformed on demand, which can take a while on a cold run.
 const LOAD_TIMEOUT_MS = 10_000;
+
+// A backend nobody answers at, and a stored session that has not expired: the screens and the
+// dashboard's session guard find a signed-in user without asking the network.
+beforeAll(() => {
+  window.__ORVANTA_CONFIG__ = { supabaseUrl: "http://127.0.0.1:9", supabaseAnonKey: "anon" };
+  const expiresAt = Math.floor(Date.now() / 1000) + 3600;
+  localStorage.setItem(
+    "sb-auth-token",
+    JSON.stringify({
+      access_token: "token",
+      refresh_token: "refresh",
+      token_type: "bearer",
+      expires_in: 3600,
+      expires_at: expiresAt,
+      user: {
+        id: "00000000-0000-4000-8000-000000000001",
+        email: "ada@example.com",
+        aud: "authenticated",
+      },
+    }),
+  );
+});
 
 const mainFrameRoutes = [
   "/dashboard",
@@ -97,9 +119,9 @@ describe("route tree", () => {
           { timeout: LOAD_TIMEOUT_MS },
         ),
       ).toBeVisible();
-      const nav = screen.queryByRole("navigation", { name: "Navigation" });
-      if (page.frame === "main") expect(nav).toBeInTheDocument();
-      else expect(nav).not.toBeInTheDocument();
+      const header = screen.queryByRole("link", { name: "Orvanta" });
+      if (page.frame === "main") expect(header).toBeInTheDocument();
+      else expect(header).not.toBeInTheDocument();
     },
   );
 

@@ -1,6 +1,7 @@
 // The route tree: every page of the table in app/pages.ts, each screen loaded lazily from its own
 // chunk, the signed-in screens nested in the main frame (itself lazy), and a catch-all for
-// addresses without a page.
+// addresses without a page. The dashboard sits behind the session guard.
+import type { ComponentType } from "react";
 import type { RouteObject } from "react-router";
 import RootFrame from "../frame/RootFrame";
 import UnknownPath from "../frame/UnknownPath";
@@ -8,8 +9,24 @@ import { PageLoading } from "../ui/PageLoading";
 import { pages, type PageEntry } from "./pages";
 import { screenLoaders } from "./screens";
 
+/** Pages shown only once a session is found (the others rely on the backend refusing data). */
+const guardedPaths = new Set(["/dashboard"]);
+
+async function loadScreen(page: PageEntry): Promise<ComponentType> {
+  const Screen = (await screenLoaders[page.module]()).default;
+  if (!guardedPaths.has(page.path)) return Screen;
+  const { SessionGuard } = await import("../features/account/SessionGuard");
+  return function GuardedScreen() {
+    return (
+      <SessionGuard>
+        <Screen />
+      </SessionGuard>
+    );
+  };
+}
+
 function pageRoute(page: PageEntry): RouteObject {
-  const lazy = async () => ({ Component: (await screenLoaders[page.module]()).default });
+  const lazy = async () => ({ Component: await loadScreen(page) });
   // Addresses are case-sensitive, as the servers' lookups are: "/TASKS" is not "/tasks".
   return page.path === "/" ? { index: true, lazy } : { path: page.path, caseSensitive: true, lazy };
 }

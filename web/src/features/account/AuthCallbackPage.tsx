@@ -1,7 +1,73 @@
-// The sign-in callback (/auth/callback): exchanges the code of a confirmation link for a session.
-// Shows its heading only until the screen itself is built.
-import { ScreenPlaceholder } from "../../ui/ScreenPlaceholder";
+// The sign-in callback (/auth/callback): the confirmation link returns here with a PKCE `code` (or
+// an `error`); the code is exchanged for a session, the sign-in journalled, and the dashboard opened.
+import { useEffect, useRef } from "react";
+import { useNavigate, useSearchParams } from "react-router";
+import { toast } from "sonner";
+import { getSupabase } from "../../store";
+import { Spinner } from "../../ui/PageLoading";
+import { exchangeCode } from "./codeExchange";
+import { logLoginAttempt } from "./loginJournal";
 
 export default function AuthCallbackPage() {
-  return <ScreenPlaceholder title="Authentification" />;
+  const [params] = useSearchParams();
+  const navigate = useNavigate();
+  // A code can be exchanged once; React's development double effects must not try twice.
+  const started = useRef(false);
+
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    const code = params.get("code");
+    const error = params.get("error");
+    const description = params.get("error_description");
+    void (async () => {
+      try {
+        if (error) {
+          const reason = description || error;
+          toast.error("Authentication Error", { description: reason });
+          await navigate(`/login?error=${encodeURIComponent(reason)}`, { replace: true });
+          return;
+        }
+        if (code) {
+          const { user, error: exchangeError } = await exchangeCode(code);
+          if (exchangeError) {
+            console.error("Exchange error:", exchangeError);
+            toast.error("Authentication Failed", {
+              description: "Failed to exchange authentication code.",
+            });
+            await navigate("/login?error=auth_code_exchange_failed", { replace: true });
+            return;
+          }
+          if (!user) {
+            await navigate("/login", { replace: true });
+            return;
+          }
+          try {
+            await logLoginAttempt({
+              email: user.email ?? "",
+              status: "success",
+              userId: user.id,
+              userAgent: navigator.userAgent,
+            });
+          } catch (journalError) {
+            console.error("Failed to log login attempt:", journalError);
+          }
+          await navigate("/dashboard", { replace: true });
+          return;
+        }
+        const { data } = await getSupabase().auth.getSession();
+        await navigate(data.session ? "/dashboard" : "/login", { replace: true });
+      } catch (failure) {
+        console.error("Callback error:", failure);
+        await navigate("/login?error=unexpected_error", { replace: true });
+      }
+    })();
+  }, [params, navigate]);
+
+  return (
+    <main className="flex min-h-screen flex-col items-center justify-center gap-3">
+      <Spinner className="size-8 text-primary" />
+      <h1 className="text-sm text-muted-foreground">Authenticating...</h1>
+    </main>
+  );
 }

@@ -1,0 +1,131 @@
+// The main frame's background services, each independent of the others and stopped on unmount:
+// the first data load, the embedding processing tick, the desktop update auto-check and prefetching
+// of the screens the user is likely to open next. Their failures are logged at most, never shown.
+import { useEffect } from "react";
+import { useLocation } from "react-router";
+import { findPage } from "../app/pages";
+import { screenLoaders } from "../app/screens";
+import {
+  getAuthTimeouts,
+  getConfig,
+  getPlatform,
+  getSupabase,
+  useFolderStore,
+  useNoteStore,
+  useTaskStore,
+} from "../store";
+
+export function useFirstDataLoad(): void {
+  useEffect(() => {
+    const timer = setTimeout(() => {
+      // The tag store joins this load when tags are built.
+      Promise.all([
+        useFolderStore.getState().fetchFolders(),
+        useTaskStore.getState().fetchTasks(),
+        useNoteStore.getState().fetchNotes(),
+      ]).catch((error) => console.error("[Layout] Error fetching data:", error));
+    }, getAuthTimeouts().storeFetchDelayMs);
+    return () => clearTimeout(timer);
+  }, []);
+}
+
+export const EMBEDDING_FIRST_TICK_MS = 5_000;
+export const EMBEDDING_TICK_MS = 60_000;
+
+/** Asks the service to work through queued embeddings; every failure is ignored. */
+export async function processEmbeddings(): Promise<void> {
+  const { data } = await getSupabase().auth.getSession();
+  const headers: Record<string, string> = { "Content-Type": "application/json" };
+  if (data.session) headers.Authorization = `Bearer ${data.session.access_token}`;
+  const response = await fetch(`${getConfig().apiBaseUrl}/api/embeddings/process`, {
+    method: "POST",
+    headers,
+  });
+  if (response.ok) await response.json().catch(() => undefined); // `processed` is not used
+}
+
+export function useEmbeddingTick(): void {
+  useEffect(() => {
+    let running = false;
+    const tick = async () => {
+      if (running) return;
+      running = true;
+      try {
+        await processEmbeddings();
+      } catch {
+        // the next tick tries again
+      } finally {
+        running = false;
+      }
+    };
+    let interval: ReturnType<typeof setInterval> | undefined;
+    const first = setTimeout(() => {
+      void tick();
+      interval = setInterval(tick, EMBEDDING_TICK_MS);
+    }, EMBEDDING_FIRST_TICK_MS);
+    return () => {
+      clearTimeout(first);
+      clearInterval(interval);
+    };
+  }, []);
+}
+
+/**
+ * Hook point of the desktop program's update auto-check (at most every 6 hours). The update bridge
+ * is not built yet, so this checks nothing; it runs only on the desktop platform once it exists.
+ */
+export function useUpdateAutoCheck(): void {
+  useEffect(() => {
+    if (getPlatform() !== "desktop") return;
+  }, []);
+}
+
+export const PREFETCH_DELAY_MS = 2_000;
+
+export const prefetchMap: Record<string, readonly string[]> = {
+  "/dashboard": ["/tasks", "/notes", "/calendar", "/analytics"],
+  "/tasks": ["/dashboard", "/calendar", "/kanban", "/notes"],
+  "/notes": ["/dashboard", "/tasks", "/templates"],
+  "/calendar": ["/tasks", "/dashboard", "/pomodoro"],
+  "/kanban": ["/tasks", "/dashboard"],
+  "/analytics": ["/dashboard", "/tasks", "/notes"],
+  "/pomodoro": ["/dashboard", "/tasks", "/calendar"],
+  "/templates": ["/notes", "/dashboard", "/tasks"],
+};
+
+const hinted = new Set<string>();
+
+/**
+ * Adds a document prefetch hint for `path` once, and warms the screen's code chunk, which is what
+ * an in-app navigation actually waits for.
+ */
+export function prefetch(path: string): void {
+  if (hinted.has(path)) return;
+  hinted.add(path);
+  const link = document.createElement("link");
+  link.rel = "prefetch";
+  link.as = "document";
+  link.href = path;
+  document.head.appendChild(link);
+  const page = findPage(path);
+  if (page) void screenLoaders[page.module]().catch(() => hinted.delete(path));
+}
+
+export function usePrefetch(): void {
+  const { pathname } = useLocation();
+  useEffect(() => {
+    const timer = setTimeout(() => prefetchMap[pathname]?.forEach(prefetch), PREFETCH_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [pathname]);
+
+  useEffect(() => {
+    const onPointerOver = (event: PointerEvent) => {
+      const anchor = (event.target as Element | null)?.closest?.("a[href]");
+      if (!(anchor instanceof HTMLAnchorElement)) return;
+      const url = new URL(anchor.href, window.location.href);
+      if (url.origin === window.location.origin) prefetch(url.pathname);
+    };
+    document.addEventListener("pointerover", onPointerOver);
+    return () => document.removeEventListener("pointerover", onPointerOver);
+  }, []);
+}
