@@ -10,7 +10,8 @@ namespace orvanta::log {
 
 void init(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
-    spdlog::init_thread_pool(8192, 1);
+    // A small queue: records are few, and every preallocated slot is resident memory.
+    spdlog::init_thread_pool(1024, 1);
     auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
         (folder / "orvanta.log").string(), k_max_file_bytes, k_rotated_files);
     auto out = std::make_shared<spdlog::sinks::stdout_sink_mt>();
