@@ -1,0 +1,302 @@
+// The task editor (`TaskForm`) for a new task or an edit: fields, their French validation
+// messages, time blocking, recurrence and tags. Saving goes through the task store; the selected
+// folder receives a new task.
+import { useState, type ReactNode } from "react";
+import { Controller, useForm, useWatch } from "react-hook-form";
+import { zodResolver } from "@hookform/resolvers/zod";
+import { X } from "lucide-react";
+import { addHours, endOfDay, startOfDay } from "date-fns";
+import { useTaskStore, type Task } from "../../store";
+import {
+  getRecurrenceDescription,
+  rRuleToPattern,
+  type RecurrencePattern,
+} from "../../store/entities/recurrence";
+import { Button } from "../../ui/Button";
+import { Input, Label } from "../../ui/Input";
+import { DateTimePicker } from "../../ui/DateTimePicker";
+import { RecurrenceDialog } from "./RecurrenceDialog";
+import { PRIORITIES, PRIORITY_LABEL, STATUSES, STATUS_LABEL } from "./labels";
+import {
+  formDefaults,
+  formToTaskFields,
+  taskFormSchema,
+  type TaskFormValues,
+} from "./taskFormSchema";
+
+export interface TaskFormProps {
+  task?: Task;
+  folderId?: string;
+  onDone(): void;
+  onCancel(): void;
+}
+
+function Field({
+  label,
+  htmlFor,
+  error,
+  children,
+}: {
+  label: string;
+  htmlFor?: string;
+  error?: string;
+  children: ReactNode;
+}) {
+  return (
+    <div className="grid gap-1.5">
+      <Label htmlFor={htmlFor}>{label}</Label>
+      {children}
+      {error && <p className="text-sm text-destructive">{error}</p>}
+    </div>
+  );
+}
+
+const selectClass = "h-9 rounded-md border border-input bg-transparent px-2 text-sm";
+
+export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
+  const { addTask, updateTask } = useTaskStore.getState();
+  const [recurrence, setRecurrence] = useState<RecurrencePattern | undefined>(() =>
+    task?.recurrence_rule ? rRuleToPattern(task.recurrence_rule) : undefined,
+  );
+  const [recurrenceOpen, setRecurrenceOpen] = useState(false);
+  const [tagDraft, setTagDraft] = useState("");
+  const form = useForm<TaskFormValues>({
+    resolver: zodResolver(taskFormSchema),
+    defaultValues: formDefaults(task),
+    mode: "onSubmit",
+    reValidateMode: "onChange",
+  });
+  const { register, control, handleSubmit, setValue, getValues, formState } = form;
+  const errors = formState.errors;
+  const blocking = useWatch({ control, name: "time_blocking" });
+  const start = useWatch({ control, name: "start_time" });
+  const tags = useWatch({ control, name: "tags" });
+
+  const submit = handleSubmit(async (values) => {
+    const fields = formToTaskFields(values, recurrence);
+    try {
+      if (task) await updateTask(task.id, fields);
+      else await addTask({ ...fields, ai_generated: false, ai_prompts: [] }, folderId);
+      onDone();
+    } catch {
+      // the store keeps the message; the form only leaves its saving state
+    }
+  });
+
+  const addTag = () => {
+    const name = tagDraft.trim();
+    if (name && !tags.includes(name)) setValue("tags", [...tags, name]);
+    setTagDraft("");
+  };
+
+  return (
+    <form onSubmit={submit} className="grid gap-4" noValidate>
+      <Field label="Titre *" htmlFor="task-title" error={errors.title?.message}>
+        <Input
+          id="task-title"
+          placeholder="Ex: Terminer la présentation client"
+          {...register("title")}
+        />
+      </Field>
+      <Field label="Description" htmlFor="task-description" error={errors.description?.message}>
+        <textarea
+          id="task-description"
+          rows={3}
+          className="rounded-md border border-input bg-transparent px-3 py-2 text-sm"
+          placeholder="Ajoutez plus de détails sur cette tâche..."
+          {...register("description")}
+        />
+      </Field>
+      <Field label="Date d'échéance (optionnelle)">
+        <Controller
+          control={control}
+          name="due_date"
+          render={({ field }) => (
+            <DateTimePicker
+              aria-label="Date d'échéance"
+              value={field.value}
+              onChange={field.onChange}
+            />
+          )}
+        />
+      </Field>
+      <label className="flex items-center justify-between gap-4 rounded-md border p-3">
+        <span className="grid">
+          <span className="text-sm font-medium">Time blocking</span>
+          <span className="text-xs text-muted-foreground">Planifier un créneau horaire précis</span>
+        </span>
+        <input
+          type="checkbox"
+          role="switch"
+          aria-label="Time blocking"
+          {...register("time_blocking")}
+        />
+      </label>
+      {blocking && (
+        <div className="grid gap-3 sm:grid-cols-2">
+          <Field label="Heure de début" error={errors.start_time?.message}>
+            <Controller
+              control={control}
+              name="start_time"
+              render={({ field }) => (
+                <DateTimePicker
+                  aria-label="Heure de début"
+                  withTime
+                  placeholder="Sélectionner date et heure"
+                  value={field.value}
+                  onChange={(value) => {
+                    field.onChange(value);
+                    if (value && !getValues("end_time")) {
+                      setValue("end_time", addHours(value, 1), {
+                        shouldValidate: formState.isSubmitted,
+                      });
+                    }
+                  }}
+                />
+              )}
+            />
+          </Field>
+          <Field label="Heure de fin" error={errors.end_time?.message}>
+            <Controller
+              control={control}
+              name="end_time"
+              render={({ field }) => (
+                <DateTimePicker
+                  aria-label="Heure de fin"
+                  withTime
+                  placeholder="Sélectionner date et heure"
+                  minDate={start}
+                  value={field.value}
+                  onChange={field.onChange}
+                />
+              )}
+            />
+          </Field>
+          <label className="flex items-center gap-2 text-sm">
+            <input
+              type="checkbox"
+              {...register("all_day", {
+                onChange: (event) => {
+                  if (!event.target.checked) return;
+                  const [s, e] = [getValues("start_time"), getValues("end_time")];
+                  if (s) setValue("start_time", startOfDay(s));
+                  if (e) setValue("end_time", endOfDay(e));
+                },
+              })}
+            />
+            Toute la journée
+          </label>
+        </div>
+      )}
+      <div className="grid gap-3 sm:grid-cols-2">
+        <Field label="Statut *" htmlFor="task-status" error={errors.status?.message}>
+          <select id="task-status" className={selectClass} {...register("status")}>
+            <option value="" disabled>
+              Sélectionner un statut
+            </option>
+            {STATUSES.map((s) => (
+              <option key={s} value={s}>
+                {STATUS_LABEL[s]}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <Field label="Priorité *" htmlFor="task-priority" error={errors.priority?.message}>
+          <select id="task-priority" className={selectClass} {...register("priority")}>
+            <option value="" disabled>
+              Sélectionner une priorité
+            </option>
+            {PRIORITIES.map((p) => (
+              <option key={p} value={p}>
+                {PRIORITY_LABEL[p]}
+              </option>
+            ))}
+          </select>
+        </Field>
+      </div>
+      <div className="grid gap-1.5">
+        <Label>Récurrence</Label>
+        {recurrence ? (
+          <div className="flex items-center gap-2 text-sm">
+            <span data-testid="form-recurrence">{getRecurrenceDescription(recurrence, "fr")}</span>
+            <Button variant="outline" size="sm" onClick={() => setRecurrenceOpen(true)}>
+              Modifier
+            </Button>
+            <Button
+              variant="ghost"
+              size="icon"
+              aria-label="Retirer la récurrence"
+              onClick={() => setRecurrence(undefined)}
+            >
+              <X />
+            </Button>
+          </div>
+        ) : (
+          <Button variant="outline" onClick={() => setRecurrenceOpen(true)}>
+            Ajouter une récurrence
+          </Button>
+        )}
+      </div>
+      <Field label="Lien GitHub/GitLab" htmlFor="task-github">
+        <Input
+          id="task-github"
+          type="url"
+          placeholder="https://github.com/owner/repo/issues/1"
+          {...register("github_url")}
+        />
+      </Field>
+      <div className="grid gap-1.5">
+        <Label htmlFor="task-tags">Tags</Label>
+        <div className="flex flex-wrap gap-1">
+          {tags.map((tag) => (
+            <span
+              key={tag}
+              className="inline-flex items-center gap-1 rounded bg-secondary px-2 py-0.5 text-xs"
+            >
+              {tag}
+              <button
+                type="button"
+                aria-label={`Retirer ${tag}`}
+                onClick={() =>
+                  setValue(
+                    "tags",
+                    tags.filter((t) => t !== tag),
+                  )
+                }
+              >
+                <X className="size-3" />
+              </button>
+            </span>
+          ))}
+        </div>
+        <Input
+          id="task-tags"
+          placeholder="Ajouter des tags..."
+          value={tagDraft}
+          onChange={(e) => setTagDraft(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === "Enter" || e.key === ",") {
+              e.preventDefault();
+              addTag();
+            }
+          }}
+          onBlur={addTag}
+        />
+      </div>
+      <div className="flex justify-end gap-2">
+        <Button variant="outline" onClick={onCancel}>
+          Annuler
+        </Button>
+        <Button type="submit" disabled={formState.isSubmitting}>
+          {formState.isSubmitting ? "Enregistrement..." : task ? "Mettre à jour" : "Créer la tâche"}
+        </Button>
+      </div>
+      <RecurrenceDialog
+        open={recurrenceOpen}
+        onOpenChange={setRecurrenceOpen}
+        value={recurrence}
+        onSave={setRecurrence}
+      />
+    </form>
+  );
+}
