@@ -42,32 +42,36 @@ export function useCredits(): Credits & { loading: boolean } {
   const [loading, setLoading] = useState(true);
   useEffect(() => {
     let active = true;
+    let leave = () => {};
     const refresh = async () => {
       try {
         const next = await readCredits();
         if (active && next) setState(next);
+        return next;
       } catch (error) {
         console.warn("[Credits] read failed:", error);
+        return null;
       } finally {
         if (active) setLoading(false);
       }
     };
-    void refresh();
-    // Live updates need the realtime service; when it cannot be reached the client keeps retrying
-    // in the background and the indicator simply shows the last value read.
-    let leave = () => {};
-    try {
-      const supabase = getSupabase();
-      const channel = supabase
-        .channel("ai-credits-changes")
-        .on("postgres_changes", { event: "UPDATE", schema: "public", table: "profiles" }, () => {
-          void refresh();
-        })
-        .subscribe();
-      leave = () => void supabase.removeChannel(channel).catch(() => undefined);
-    } catch (error) {
-      console.warn("[Credits] live updates not started:", error);
-    }
+    void refresh().then((first) => {
+      // Live updates are for a signed-in user only. They need the realtime service; when it cannot
+      // be reached the client retries in the background and the indicator keeps the last value.
+      if (!active || first?.credits === null) return;
+      try {
+        const supabase = getSupabase();
+        const channel = supabase
+          .channel("ai-credits-changes")
+          .on("postgres_changes", { event: "UPDATE", schema: "public", table: "profiles" }, () => {
+            void refresh();
+          })
+          .subscribe();
+        leave = () => void supabase.removeChannel(channel).catch(() => undefined);
+      } catch (error) {
+        console.warn("[Credits] live updates not started:", error);
+      }
+    });
     return () => {
       active = false;
       leave();
