@@ -1,7 +1,7 @@
 // The task editor (`TaskForm`) for a new task or an edit: fields, their French validation
 // messages, time blocking, recurrence and tags. Saving goes through the task store; the selected
 // folder receives a new task.
-import { useState, type ReactNode } from "react";
+import { useRef, useState, type ReactNode } from "react";
 import { Controller, useForm, useWatch } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { X } from "lucide-react";
@@ -60,6 +60,8 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
   );
   const [recurrenceOpen, setRecurrenceOpen] = useState(false);
   const [tagDraft, setTagDraft] = useState("");
+  // An end the form filled in itself follows the start until the user picks one.
+  const endFollowsStart = useRef(false);
   const form = useForm<TaskFormValues>({
     resolver: zodResolver(taskFormSchema),
     defaultValues: formDefaults(task),
@@ -146,7 +148,8 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
                   value={field.value}
                   onChange={(value) => {
                     field.onChange(value);
-                    if (value && !getValues("end_time")) {
+                    if (value && (!getValues("end_time") || endFollowsStart.current)) {
+                      endFollowsStart.current = true;
                       setValue("end_time", addHours(value, 1), {
                         shouldValidate: formState.isSubmitted,
                       });
@@ -167,7 +170,10 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
                   placeholder="Sélectionner date et heure"
                   minDate={start}
                   value={field.value}
-                  onChange={field.onChange}
+                  onChange={(value) => {
+                    endFollowsStart.current = false;
+                    field.onChange(value);
+                  }}
                 />
               )}
             />

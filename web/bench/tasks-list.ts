@@ -1,0 +1,149 @@
+// Benchmark of the tasks screen (/tasks) in Chromium against a local service serving web/dist:
+// time from navigation to the first painted task card, and per keystroke of the search field
+// (input to the next painted frame), with 5,000 local tasks against 100 in the same run.
+import { existsSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import ws from "ws";
+import { createClient } from "@supabase/supabase-js";
+import { chromium } from "playwright-core";
+import { startService } from "../../server/tests/client/support/service";
+
+const SIZES = [100, 5_000];
+const ROUNDS = 5;
+const QUERY = "tâche 4 rapport";
+const dist = fileURLToPath(new URL("../dist", import.meta.url));
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1];
+
+export async function main(): Promise<void> {
+  if (!existsSync(`${dist}/index.html`)) throw new Error("build web/dist first (npm run build)");
+  const service = await startService({ webRoot: dist });
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--no-first-run"],
+  });
+  try {
+    const results: Record<number, { paint: number; key: number }> = {};
+    for (const size of SIZES) results[size] = await measure(service, browser, size);
+    const [small, large] = SIZES.map((n) => results[n]);
+    for (const n of SIZES) {
+      console.log(
+        `tasks ${n}: first card painted ${results[n].paint.toFixed(1)} ms (median of ${ROUNDS}), ` +
+          `search keystroke ${results[n].key.toFixed(2)} ms median`,
+      );
+    }
+    console.log(
+      `first paint ratio 5000/100: ${(large.paint / small.paint).toFixed(2)} (goal < 2); ` +
+        `keystroke median at 5000: ${large.key.toFixed(2)} ms (goal < 16.7)`,
+    );
+  } finally {
+    await browser.close();
+    await service.stop();
+  }
+}
+
+type Service = Awaited<ReturnType<typeof startService>>;
+
+async function measure(service: Service, browser: import("playwright-core").Browser, size: number) {
+  const email = `bench-tasks-${size}-${Date.now()}@example.test`;
+  const password = "bench password 1234";
+  const admin = createClient(service.url, service.serviceRoleKey, {
+    auth: { persistSession: false },
+    realtime: { transport: ws as never },
+  });
+  const created = await admin.auth.admin.createUser({ email, password, email_confirm: true });
+  if (created.error) throw created.error;
+  const stored = new Map<string, string>();
+  const client = createClient(service.url, service.anonKey, {
+    auth: {
+      storageKey: "sb-auth-token",
+      storage: {
+        getItem: (k) => stored.get(k) ?? null,
+        setItem: (k, v) => void stored.set(k, v),
+        removeItem: (k) => void stored.delete(k),
+      },
+    },
+    realtime: { transport: ws as never },
+  });
+  const signedIn = await client.auth.signInWithPassword({ email, password });
+  if (signedIn.error) throw signedIn.error;
+
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  await context.addInitScript((session) => {
+    if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", session);
+    // Records when the first task card enters the DOM, then waits for it to be painted.
+    new MutationObserver((_, observer) => {
+      if (!document.querySelector('[data-testid="task-card"]')) return;
+      observer.disconnect();
+      requestAnimationFrame(() =>
+        setTimeout(() => ((window as unknown as { __firstCard: number }).__firstCard = performance.now())),
+      );
+    }).observe(document, { childList: true, subtree: true });
+  }, stored.get("sb-auth-token")!);
+  const page = await context.newPage();
+  await page.goto(`${service.url}/tasks`);
+  await page.getByRole("heading", { name: "Mes Tâches" }).waitFor({ timeout: 60_000 });
+  await page.evaluate(
+    ({ size, userId }) =>
+      new Promise<void>((resolve, reject) => {
+        const open = indexedDB.open("OrvantaDB");
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction("tasks", "readwrite");
+          const store = tx.objectStore("tasks");
+          const base = Date.UTC(2025, 0, 1);
+          for (let i = 0; i < size; i++) {
+            const at = new Date(base + i * 60_000);
+            store.put({
+              id: crypto.randomUUID(),
+              user_id: userId,
+              title: `Tâche ${i} ${i % 7 === 0 ? "rapport" : "revue"}`,
+              description: `Description de la tâche numéro ${i}`,
+              status: (["todo", "in-progress", "done"] as const)[i % 3],
+              priority: (["low", "medium", "high"] as const)[i % 3],
+              tags: [],
+              ai_prompts: [],
+              version: 1,
+              created_at: at,
+              updated_at: at,
+              synced: true,
+            });
+          }
+          tx.oncomplete = () => resolve();
+          tx.onerror = () => reject(tx.error);
+        };
+      }),
+    { size, userId: signedIn.data.user!.id },
+  );
+
+  const paints: number[] = [];
+  for (let round = 0; round < ROUNDS; round++) {
+    await page.goto(`${service.url}/tasks`);
+    await page.waitForFunction(() => (window as unknown as { __firstCard?: number }).__firstCard);
+    paints.push(await page.evaluate(() => (window as unknown as { __firstCard: number }).__firstCard));
+  }
+
+  const keys = await page.evaluate(async (query) => {
+    const input = document.querySelector<HTMLInputElement>('input[aria-label="Rechercher une tâche"]')!;
+    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+    const times: number[] = [];
+    for (let round = 0; round < 3; round++) {
+      for (let i = 1; i <= query.length; i++) {
+        const start = performance.now();
+        setValue.call(input, query.slice(0, i));
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+        await frame();
+        times.push(performance.now() - start);
+      }
+      setValue.call(input, "");
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+      await frame();
+      await frame();
+    }
+    return times;
+  }, QUERY);
+  await context.close();
+  return { paint: median(paints), key: median(keys) };
+}
