@@ -38,7 +38,7 @@ async function timeToHeading(page: Page, text: string, start: () => Promise<unkn
           observer.disconnect();
           done();
         });
-        observer.observe(document.body, { childList: true, subtree: true });
+        observer.observe(document.documentElement, { childList: true, subtree: true });
       }),
     text,
   );
