@@ -20,8 +20,15 @@ export async function main(): Promise<void> {
   const service = await startService({ webRoot: dist });
   const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--no-first-run"],
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--no-first-run",
+    ],
   });
   try {
     const results: Record<number, { paint: number; key: number }> = {};
@@ -77,7 +84,9 @@ async function measure(service: Service, browser: import("playwright-core").Brow
       if (!document.querySelector('[data-testid="task-card"]')) return;
       observer.disconnect();
       requestAnimationFrame(() =>
-        setTimeout(() => ((window as unknown as { __firstCard: number }).__firstCard = performance.now())),
+        setTimeout(
+          () => ((window as unknown as { __firstCard: number }).__firstCard = performance.now()),
+        ),
       );
     }).observe(document, { childList: true, subtree: true });
   }, stored.get("sb-auth-token")!);
@@ -121,11 +130,15 @@ async function measure(service: Service, browser: import("playwright-core").Brow
   for (let round = 0; round < ROUNDS; round++) {
     await page.goto(`${service.url}/tasks`);
     await page.waitForFunction(() => (window as unknown as { __firstCard?: number }).__firstCard);
-    paints.push(await page.evaluate(() => (window as unknown as { __firstCard: number }).__firstCard));
+    paints.push(
+      await page.evaluate(() => (window as unknown as { __firstCard: number }).__firstCard),
+    );
   }
 
   const keys = await page.evaluate(async (query) => {
-    const input = document.querySelector<HTMLInputElement>('input[aria-label="Rechercher une tâche"]')!;
+    const input = document.querySelector<HTMLInputElement>(
+      'input[aria-label="Rechercher une tâche"]',
+    )!;
     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
     const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
     const times: number[] = [];
