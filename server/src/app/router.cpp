@@ -4,6 +4,7 @@
 #include <boost/json.hpp>
 #include <chrono>
 
+#include "api/service.hpp"
 #include "app/principal.hpp"
 #include "rest/errors.hpp"
 #include "rest/handler.hpp"
@@ -77,6 +78,7 @@ http::Response config_js(const AppContext& ctx) {
 http::Response dispatch(const http::Request& req, AppContext& ctx) {
     std::string_view path = req.path;
     if (path == "/health") return http::Response::json(200, R"({"status":"ok"})");
+    if (starts_with(path, "/api/")) return api::handle_api(req, ctx.pool, ctx.secrets);
     bool is_rest = starts_with(path, "/rest/v1/") || path == "/rest/v1";
     bool is_auth = starts_with(path, "/auth/v1/");
     if (is_rest || is_auth) {

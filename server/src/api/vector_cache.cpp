@@ -1,0 +1,42 @@
+// The in-memory vector cache; entries are shared_ptr so a search keeps its snapshot even when
+// a write replaces the entry meanwhile.
+#include "api/vector_cache.hpp"
+
+namespace orvanta::api {
+
+VectorCache::Found VectorCache::find(const std::string& user, const std::string& model,
+                                     clock::time_point now) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_entries.find(user + "\n" + model);
+    if (it == m_entries.end()) return {};
+    it->second.used = now;
+    return {it->second.vectors, now - it->second.checked < k_revalidate_after};
+}
+
+void VectorCache::touch(const std::string& user, const std::string& model, clock::time_point now) {
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_entries.find(user + "\n" + model); it != m_entries.end())
+        it->second.checked = now;
+}
+
+void VectorCache::store(const std::string& user, const std::string& model,
+                        std::shared_ptr<const UserVectors> vectors, clock::time_point now) {
+    std::lock_guard lock(m_mutex);
+    m_entries[user + "\n" + model] = Entry{std::move(vectors), now, now};
+    std::size_t total = 0;
+    for (const auto& [k, e] : m_entries) total += e.vectors->floats();
+    while (total > k_max_cached_floats && m_entries.size() > 1) {
+        auto oldest = m_entries.begin();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->second.used < oldest->second.used) oldest = it;
+        total -= oldest->second.vectors->floats();
+        m_entries.erase(oldest);
+    }
+}
+
+void VectorCache::invalidate(const std::string& user) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_entries, [&](const auto& kv) { return kv.first.rfind(user + "\n", 0) == 0; });
+}
+
+}  // namespace orvanta::api
