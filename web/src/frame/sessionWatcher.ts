@@ -1,9 +1,9 @@
 // The session watcher of every page: follows the backend client's auth events. A sign-out (also
 // one caused by a refresh that failed) loads the sign-in page; a refreshed token or an updated user
 // refreshes the current route's data after a short pause, a newer event replacing a pending one.
+// The backend client is loaded after the first paint, so public pages do not wait for it.
 import { useEffect } from "react";
 import { useRevalidator } from "react-router";
-import { getSupabase } from "../store";
 
 export const TOKEN_REFRESH_DELAY_MS = 1_000;
 export const USER_UPDATE_DELAY_MS = 500;
@@ -17,16 +17,19 @@ export function useSessionWatcher(): void {
       pending = setTimeout(() => void revalidator.revalidate(), ms);
     };
     let subscription: { unsubscribe(): void } | undefined;
-    try {
-      subscription = getSupabase().auth.onAuthStateChange((event) => {
-        if (event === "SIGNED_OUT") window.location.assign("/login/");
-        else if (event === "TOKEN_REFRESHED") refreshLater(TOKEN_REFRESH_DELAY_MS);
-        else if (event === "USER_UPDATED") refreshLater(USER_UPDATE_DELAY_MS);
-      }).data.subscription;
-    } catch (error) {
-      console.warn("[Auth] session watcher not started:", error);
-    }
+    let active = true;
+    import("../store")
+      .then(({ getSupabase }) => {
+        if (!active) return;
+        subscription = getSupabase().auth.onAuthStateChange((event) => {
+          if (event === "SIGNED_OUT") window.location.assign("/login/");
+          else if (event === "TOKEN_REFRESHED") refreshLater(TOKEN_REFRESH_DELAY_MS);
+          else if (event === "USER_UPDATED") refreshLater(USER_UPDATE_DELAY_MS);
+        }).data.subscription;
+      })
+      .catch((error) => console.warn("[Auth] session watcher not started:", error));
     return () => {
+      active = false;
       clearTimeout(pending);
       subscription?.unsubscribe();
     };
