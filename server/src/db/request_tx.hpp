@@ -1,10 +1,12 @@
 // Runs work for one client request inside one transaction that carries the caller's identity:
 // BEGIN; SET LOCAL ROLE <role>; request.jwt.claims and orvanta.encryption_key as transaction
-// settings; the work; COMMIT (or ROLLBACK on any error or when asked to).
+// settings; the work; COMMIT (or ROLLBACK on any error or when asked to). The prologue always
+// travels in one round trip; a single statement whose end is known travels with it.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <variant>
 
 #include "db/pool.hpp"
 
@@ -42,5 +44,15 @@ Expected<T, PgError> in_request_tx(Pool& pool, const Principal& who, const std::
     if (!end) return unexpected(end.error());
     return std::move(out->first);
 }
+
+/// Decides how a transaction ends from its statement's result.
+using TxDecision = std::function<TxEnd(const PgResult&)>;
+
+/// One statement in its own request transaction. With an end fixed in advance, the prologue,
+/// the statement and COMMIT/ROLLBACK go in a single round trip; with a decision, the end is
+/// sent once the result is in (two round trips).
+Expected<PgResult, PgError> run_in_request_tx(Pool& pool, const Principal& who,
+                                              const std::string& key, const Step& statement,
+                                              const std::variant<TxEnd, TxDecision>& end);
 
 }  // namespace orvanta::db

@@ -3,6 +3,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <variant>
+
 #include "rest/errors.hpp"
 #include "rest/plan/plan.hpp"
 #include "rest/request/api_request.hpp"
@@ -12,11 +14,30 @@
 namespace orvanta::rest {
 
 namespace {
-/// Carries a rejection decided inside the transaction (e.g. a single row that is not one).
-struct Outcome {
-    StatementResult result;
-    std::optional<ApiError> error;
-};
+
+/// True when the answer must be exactly one row (a single object asked for rows).
+bool expects_one_row(const Plan& p) {
+    return p.singular && (p.action != Action::rpc || p.function->returns_set);
+}
+
+/// A write that must touch exactly one row is undone otherwise, so its end waits for the
+/// result; every other request knows its end before it runs and goes in one round trip. A read
+/// of a table writes nothing, so its end never matters.
+bool end_depends_on_result(const Plan& p) {
+    bool plain_read = p.action == Action::read && !p.relation->is_view;
+    return expects_one_row(p) && !plain_read && !p.prefer.tx_rollback;
+}
+
+StatementResult read_result(const db::PgResult& r) {
+    StatementResult out;
+    if (r.rows() > 0) {
+        if (!r.is_null(0, 0)) out.total = std::stol(std::string(r.get(0, 0)));
+        out.rows = std::stol(std::string(r.get(0, 1)));
+        out.body = r.opt(0, 2);
+    }
+    return out;
+}
+
 }  // namespace
 
 http::Response handle_rest(const http::Request& req, std::string_view subpath,
@@ -35,26 +56,15 @@ http::Response handle_rest(const http::Request& req, std::string_view subpath,
     Statement stmt = build_statement(*plan);
     const Plan& p = *plan;
 
-    auto outcome = db::in_request_tx<Outcome>(
-        ctx.pool, who, ctx.encryption_key,
-        [&](db::Connection& conn) -> Expected<std::pair<Outcome, db::TxEnd>, db::PgError> {
-            auto r = conn.exec(stmt.text, stmt.params);
-            if (!r) return unexpected(r.error());
-            Outcome o;
-            if (r->rows() > 0) {
-                if (!r->is_null(0, 0)) o.result.total = std::stol(std::string(r->get(0, 0)));
-                o.result.rows = std::stol(std::string(r->get(0, 1)));
-                o.result.body = r->opt(0, 2);
-            }
-            bool single_rows = p.action != Action::rpc || p.function->returns_set;
-            if (p.singular && single_rows && o.result.rows != 1) {
-                // A write that would touch other than exactly one row is undone.
-                o.error = not_acceptable_single(o.result.rows);
-                return std::make_pair(std::move(o), db::TxEnd::rollback);
-            }
-            return std::make_pair(std::move(o),
-                                  p.prefer.tx_rollback ? db::TxEnd::rollback : db::TxEnd::commit);
-        });
+    auto wrong_count = [&](const StatementResult& r) { return expects_one_row(p) && r.rows != 1; };
+    std::variant<db::TxEnd, db::TxDecision> end =
+        p.prefer.tx_rollback ? db::TxEnd::rollback : db::TxEnd::commit;
+    if (end_depends_on_result(p))
+        end = [&](const db::PgResult& r) {
+            return wrong_count(read_result(r)) ? db::TxEnd::rollback : db::TxEnd::commit;
+        };
+    auto outcome = db::run_in_request_tx(ctx.pool, who, ctx.encryption_key,
+                                         db::Step{stmt.text, &stmt.params}, end);
     if (!outcome) {
         ApiError e = from_pg(outcome.error(), who.role == "anon");
         if (e.status >= 500)
@@ -62,8 +72,9 @@ http::Response handle_rest(const http::Request& req, std::string_view subpath,
                           outcome.error().message);
         return to_response(e);
     }
-    if (outcome->error) return to_response(*outcome->error);
-    return make_response(p, outcome->result);
+    StatementResult result = read_result(*outcome);
+    if (wrong_count(result)) return to_response(not_acceptable_single(result.rows));
+    return make_response(p, result);
 }
 
 }  // namespace orvanta::rest
