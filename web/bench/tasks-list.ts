@@ -5,8 +5,8 @@ import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import ws from "ws";
 import { createClient } from "@supabase/supabase-js";
-import { chromium } from "playwright-core";
 import { startService } from "../../server/tests/client/support/service";
+import { launchBrowser } from "../e2e/support/browser";
 
 const SIZES = [100, 5_000];
 const ROUNDS = 5;
@@ -18,18 +18,7 @@ const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.le
 export async function main(): Promise<void> {
   if (!existsSync(`${dist}/index.html`)) throw new Error("build web/dist first (npm run build)");
   const service = await startService({ webRoot: dist });
-  const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--no-first-run",
-    ],
-  });
+  const browser = await launchBrowser();
   try {
     const results: Record<number, { paint: number; key: number }> = {};
     for (const size of SIZES) results[size] = await measure(service, browser, size);

@@ -7,6 +7,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../support/browser";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -21,16 +22,6 @@ export async function buildHarness(): Promise<string> {
   return outDir;
 }
 
-const CHROMIUM_ARGS = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--no-first-run",
-];
-
 export async function newProfile(): Promise<string> {
   return mkdtemp(path.join(tmpdir(), "orvanta-store-profile-"));
 }
@@ -40,7 +31,7 @@ export async function openHarness(
   url: string,
 ): Promise<{ context: BrowserContext; page: Page }> {
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: "/usr/bin/chromium",
+    executablePath: CHROMIUM_PATH,
     args: CHROMIUM_ARGS,
   });
   const page = context.pages()[0] ?? (await context.newPage());

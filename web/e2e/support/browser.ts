@@ -2,7 +2,10 @@
 // that record what went wrong in them (console errors, uncaught exceptions, failed requests).
 import { chromium, type Browser, type Page } from "playwright-core";
 
-const CHROMIUM_ARGS = [
+/** Debian's Chromium; tests never download a browser of their own. */
+export const CHROMIUM_PATH = "/usr/bin/chromium";
+
+export const CHROMIUM_ARGS = [
   "--headless",
   "--no-sandbox",
   "--disable-gpu",
@@ -14,7 +17,7 @@ const CHROMIUM_ARGS = [
 
 /** A fresh browser (its own temporary profile). */
 export function launchBrowser(): Promise<Browser> {
-  return chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
+  return chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS });
 }
 
 export interface WatchedPage {
