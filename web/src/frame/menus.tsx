@@ -180,7 +180,7 @@ function ToolRow({ label, children }: { label: string; children: React.ReactNode
 export function ToolRows({ narrow = false }: { narrow?: boolean }) {
   return (
     <>
-      <ToolRow label={narrow ? "Crédits IA" : "Crédits IA"}>
+      <ToolRow label="Crédits IA">
         <CreditIndicator narrow={narrow} />
       </ToolRow>
       <ToolRow label={narrow ? "Status" : "Connexion"}>
