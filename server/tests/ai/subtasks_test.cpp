@@ -90,5 +90,15 @@ TEST(SuggestPrompts, OnePerCategoryNamingTheTaskAndItsParts) {
     EXPECT_TRUE(suggest_prompts("", "").empty());
 }
 
+TEST(GenerateSubtasks, NamesTheTaskKeywordsVerbatim) {
+    // Long enough that the words cannot sit in a short-string buffer that survives by luck.
+    auto subtasks = generate_subtasks("Migrer la facturation trimestrielle vers PostgreSQL",
+                                      "Les exports actuels de facturation restent la référence.");
+    ASSERT_FALSE(subtasks.empty());
+    const std::string& text = subtasks[0].description;
+    EXPECT_NE(text.find("Mots-clés : facturation, "), std::string::npos) << text;
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvanta::ai::local

@@ -113,7 +113,9 @@ task_shape read_shape(std::string_view title, std::string_view description) {
 
     std::map<std::string, int> counts;
     std::vector<std::string> order;
-    for (const auto& w : word_spans(std::string(title) + " " + std::string(description))) {
+    // The spans view into `text`, which must outlive the loop.
+    const std::string text = std::string(title) + " " + std::string(description);
+    for (const auto& w : word_spans(text)) {
         std::string f = fold(w.text);
         if (f.size() < 3 || is_stopword(f) || starts_with_action_verb(w.text)) continue;
         if (counts[f]++ == 0) order.emplace_back(w.text);
