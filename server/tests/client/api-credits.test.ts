@@ -55,17 +55,12 @@ beforeAll(async () => {
   });
   await new Promise<void>((r) => fake.listen(0, "127.0.0.1", () => r()));
   const port = (fake.address() as { port: number }).port;
-  // The service inherits this worker's environment.
-  process.env.OPENAI_API_KEY = "sk-deployment-test";
-  process.env.ORVANTA_OPENAI_BASE_URL = `http://127.0.0.1:${port}/v1`;
-  for (const k of [
-    "ANTHROPIC_API_KEY",
-    "GOOGLE_API_KEY",
-    "ORVANTA_OPENAI_MODEL",
-    "ORVANTA_EMBEDDING_PROVIDER",
-  ])
-    delete process.env[k];
-  service = await startService();
+  service = await startService({
+    env: {
+      OPENAI_API_KEY: "sk-deployment-test",
+      ORVANTA_OPENAI_BASE_URL: `http://127.0.0.1:${port}/v1`,
+    },
+  });
 });
 
 afterAll(async () => {

@@ -31,7 +31,21 @@ function freePort(): Promise<number> {
   });
 }
 
-export async function startService(opts: { webRoot?: string } = {}): Promise<Service> {
+// AI provider settings are never inherited: a developer's own key must not turn the tests'
+// local-engine expectations into calls to a paid provider. A test passes the ones it wants.
+const PROVIDER_ENV =
+  /^(OPENAI|ANTHROPIC|GOOGLE)_API_KEY$|^ORVANTA_(OPENAI|ANTHROPIC|GEMINI|EMBEDDING|TRANSCRIPTION)_/;
+
+function serviceEnv(extra: Record<string, string>): NodeJS.ProcessEnv {
+  const env = Object.fromEntries(
+    Object.entries(process.env).filter(([name]) => !PROVIDER_ENV.test(name)),
+  );
+  return { ...env, ...extra };
+}
+
+export async function startService(
+  opts: { webRoot?: string; env?: Record<string, string> } = {},
+): Promise<Service> {
   if (!existsSync(binary))
     throw new Error(`${binary} is missing: build the target orvanta-server first`);
   const dataDir = mkdtempSync(join(tmpdir(), "orvanta-test-"));
@@ -45,7 +59,10 @@ export async function startService(opts: { webRoot?: string } = {}): Promise<Ser
   const log = openSync(logPath, "a");
   const args = ["--data-dir", dataDir, "--listen", listen];
   if (opts.webRoot) args.push("--web-root", opts.webRoot);
-  const child = spawn(binary, args, { stdio: ["ignore", log, log] });
+  const child = spawn(binary, args, {
+    stdio: ["ignore", log, log],
+    env: serviceEnv(opts.env ?? {}),
+  });
   const exited = new Promise<number | null>((resolve) =>
     child.once("exit", (code) => resolve(code)),
   );
