@@ -25,7 +25,7 @@ afterAll(async () => {
 });
 
 /** Opens an address, waits for a level-1 heading, returns what the page showed. */
-async function visit(address: string, inspect?: (page: Page) => Promise<void>) {
+async function visit(address: string, inspect?: (page: Page) => Promise<void>, endPath?: string) {
   const { page, problems } = shared;
   problems.length = 0;
   const scripts: string[] = [];
@@ -35,6 +35,7 @@ async function visit(address: string, inspect?: (page: Page) => Promise<void>) {
   page.on("request", onRequest);
   try {
     await page.goto(webUrl + address);
+    if (endPath) await page.waitForURL((url) => url.pathname.replace(/\/$/, "") === endPath);
     const heading = page.getByRole("heading", { level: 1 });
     await heading.waitFor({ state: "visible" });
     const shown = {
@@ -49,13 +50,19 @@ async function visit(address: string, inspect?: (page: Page) => Promise<void>) {
   }
 }
 
+// Visited signed out (and, for the callback, with no code), these pages end on sign-in.
+const loginPage = pages.find((page) => page.path === "/login")!;
+const endsOnLogin = new Set(["/dashboard", "/logout", "/auth/callback"]);
+
 describe("routes", () => {
   it.each(pages.map((page) => [page.path, page] as const))(
     "%s shows its screen",
     async (path, page) => {
-      const shown = await visit(path);
-      expect(shown.heading).toContain(page.heading);
-      expect(shown.title).toBe(page.title ?? DEFAULT_TITLE);
+      const redirected = endsOnLogin.has(path);
+      const shown = await visit(path, undefined, redirected ? loginPage.path : undefined);
+      const expected = redirected ? loginPage : page;
+      expect(shown.heading).toContain(expected.heading);
+      expect(shown.title).toBe(expected.title ?? DEFAULT_TITLE);
       expect(shown.problems).toEqual([]);
     },
   );

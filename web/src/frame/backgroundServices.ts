@@ -35,11 +35,15 @@ export const EMBEDDING_TICK_MS = 60_000;
 /** Asks the service to work through queued embeddings; every failure is ignored. */
 export async function processEmbeddings(): Promise<void> {
   const { data } = await getSupabase().auth.getSession();
-  const headers: Record<string, string> = { "Content-Type": "application/json" };
-  if (data.session) headers.Authorization = `Bearer ${data.session.access_token}`;
+  // Signed out (the session guard is still deciding, or has sent the visitor away), the service
+  // would only answer 401: skip the tick rather than send a request bound to fail.
+  if (!data.session) return;
   const response = await fetch(`${getConfig().apiBaseUrl}/api/embeddings/process`, {
     method: "POST",
-    headers,
+    headers: {
+      "Content-Type": "application/json",
+      Authorization: `Bearer ${data.session.access_token}`,
+    },
   });
   if (response.ok) await response.json().catch(() => undefined); // `processed` is not used
 }
