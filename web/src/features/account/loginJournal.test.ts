@@ -22,7 +22,7 @@ describe("deviceFields", () => {
       {
         device_name: "Google Pixel 8",
         device_type: "mobile",
-        browser: "Mobile Chrome",
+        browser: "Chrome",
         os: "Android",
       },
     ],
