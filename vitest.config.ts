@@ -11,6 +11,8 @@ const projects = [
 
 export default defineConfig({
   test: {
-    projects: projects.filter((p) => existsSync(p) || (console.warn(`vitest: no project at ${p}`), false)),
+    projects: projects.filter(
+      (p) => existsSync(p) || (console.warn(`vitest: no project at ${p}`), false),
+    ),
   },
 });

@@ -9,7 +9,9 @@ let failed = 0;
 let skipped = 0;
 for (const file of readdirSync(dir).filter((f) => f.endsWith(".xml"))) {
   const xml = readFileSync(join(dir, file), "utf8");
-  for (const [, attrs, body] of xml.matchAll(/<testcase\b([^>]*?)(?:\/>|>([\s\S]*?)<\/testcase>)/g)) {
+  for (const [, attrs, body] of xml.matchAll(
+    /<testcase\b([^>]*?)(?:\/>|>([\s\S]*?)<\/testcase>)/g,
+  )) {
     const inner = body ?? "";
     if (/<(failure|error)\b/.test(inner)) failed++;
     else if (/<skipped\b/.test(inner) || /status="(notrun|disabled)"/.test(attrs)) skipped++;

@@ -246,15 +246,13 @@ describe("embeddings and semantic search", () => {
       },
     ]);
     expect(notes.error).toBeNull();
-    const tasks = await bob.client
-      .from("tasks")
-      .insert({
-        id: budgetTask,
-        user_id: bob.id,
-        title: "Envoyer les chiffres du budget",
-        status: "todo",
-        priority: "high",
-      });
+    const tasks = await bob.client.from("tasks").insert({
+      id: budgetTask,
+      user_id: bob.id,
+      title: "Envoyer les chiffres du budget",
+      status: "todo",
+      priority: "high",
+    });
     expect(tasks.error).toBeNull();
   });
 
