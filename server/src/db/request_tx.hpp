@@ -1,5 +1,5 @@
 // Runs work for one client request inside one transaction that carries the caller's identity:
-// BEGIN; SET LOCAL ROLE <role>; request.jwt.claims and orvanta.encryption_key as transaction
+// BEGIN; the role, request.jwt.claims and orvanta.encryption_key as transaction-local
 // settings; the work; COMMIT (or ROLLBACK on any error or when asked to). The prologue always
 // travels in one round trip; a single statement whose end is known travels with it.
 #pragma once
