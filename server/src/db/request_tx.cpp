@@ -21,6 +21,10 @@ const std::string& checked_role(const std::string& role) {
     return role == service ? service : role == authenticated ? authenticated : anon;
 }
 
+std::vector<Param> identity_params(const Principal& who, const std::string& key) {
+    return {checked_role(who.role), who.claims_json, key};
+}
+
 const char* end_sql(TxEnd end) { return end == TxEnd::commit ? "COMMIT" : "ROLLBACK"; }
 
 /// Runs `BEGIN; identity settings` followed by `tail` in one pipeline; on failure the
@@ -28,7 +32,7 @@ const char* end_sql(TxEnd end) { return end == TxEnd::commit ? "COMMIT" : "ROLLB
 Expected<std::vector<PgResult>, PgError> run_with_prologue(Connection& conn, const Principal& who,
                                                            const std::string& key,
                                                            std::span<const Step> tail) {
-    const std::vector<Param> settings{checked_role(who.role), who.claims_json, key};
+    const std::vector<Param> settings = identity_params(who, key);
     std::array<Step, 4> steps{Step{"BEGIN"}, Step{k_set_identity, &settings}};
     std::size_t n = 2;
     for (const auto& s : tail) steps.at(n++) = s;
@@ -52,6 +56,15 @@ Expected<PgResult, PgError> run_in_request_tx(Pool& pool, const Principal& who,
     auto lease = pool.acquire();
     if (!lease) return unexpected(lease.error());
     Connection& conn = **lease;
+    if (std::holds_alternative<TxEnd>(end) && std::get<TxEnd>(end) == TxEnd::commit) {
+        // Statements of one pipeline sync form one implicit transaction, committed at the sync
+        // and rolled back by any error: no BEGIN or COMMIT to send, the settings still local.
+        const std::vector<Param> settings = identity_params(who, key);
+        const std::array<Step, 2> steps{Step{k_set_identity, &settings}, statement};
+        auto r = conn.exec_pipeline(steps);
+        if (!r) return unexpected(std::move(r.error()));
+        return std::move(r->at(1));
+    }
     if (const auto* fixed = std::get_if<TxEnd>(&end)) {
         const std::array<Step, 2> tail{statement, Step{end_sql(*fixed)}};
         auto r = run_with_prologue(conn, who, key, tail);
