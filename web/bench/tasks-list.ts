@@ -1,6 +1,8 @@
 // Benchmark of the tasks screen (/tasks) in Chromium against a local service serving web/dist:
-// time from navigation to the first painted task card, and per keystroke of the search field
-// (input to the next painted frame), with 5,000 local tasks against 100 in the same run.
+// time from navigation to the first painted task card, and per keystroke of the search field:
+// input to the list's update in the document (the work a keystroke costs, compared with the frame
+// budget) and input to the next frame (which also holds the wait for that frame), with 5,000
+// local tasks against 100 in the same run.
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import ws from "ws";
@@ -20,18 +22,19 @@ export async function main(): Promise<void> {
   const service = await startService({ webRoot: dist });
   const browser = await launchBrowser();
   try {
-    const results: Record<number, { paint: number; key: number }> = {};
+    const results: Record<number, { paint: number; key: number; update: number }> = {};
     for (const size of SIZES) results[size] = await measure(service, browser, size);
     const [small, large] = SIZES.map((n) => results[n]);
     for (const n of SIZES) {
       console.log(
         `tasks ${n}: first card painted ${results[n].paint.toFixed(1)} ms (median of ${ROUNDS}), ` +
-          `search keystroke ${results[n].key.toFixed(2)} ms median`,
+          `search keystroke: list updated ${results[n].update.toFixed(2)} ms, ` +
+          `next frame ${results[n].key.toFixed(2)} ms (medians)`,
       );
     }
     console.log(
       `first paint ratio 5000/100: ${(large.paint / small.paint).toFixed(2)} (goal < 2); ` +
-        `keystroke median at 5000: ${large.key.toFixed(2)} ms (goal < 16.7)`,
+        `keystroke at 5000: list updated ${large.update.toFixed(2)} ms median (goal < 16.7)`,
     );
   } finally {
     await browser.close();
@@ -130,22 +133,40 @@ async function measure(service: Service, browser: import("playwright-core").Brow
     )!;
     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
     const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+    // Resolves with the time of the next change to the document (the list's commit), or null.
+    const nextUpdate = () =>
+      new Promise<number | null>((resolve) => {
+        const observer = new MutationObserver(() => {
+          observer.disconnect();
+          clearTimeout(timeout);
+          resolve(performance.now());
+        });
+        observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+        const timeout = setTimeout(() => {
+          observer.disconnect();
+          resolve(null);
+        }, 1_000);
+      });
     const times: number[] = [];
+    const updates: number[] = [];
     for (let round = 0; round < 3; round++) {
       for (let i = 1; i <= query.length; i++) {
+        const updated = nextUpdate();
         const start = performance.now();
         setValue.call(input, query.slice(0, i));
         input.dispatchEvent(new Event("input", { bubbles: true }));
         await frame();
         times.push(performance.now() - start);
+        const at = await updated;
+        if (at !== null) updates.push(at - start);
       }
       setValue.call(input, "");
       input.dispatchEvent(new Event("input", { bubbles: true }));
       await frame();
       await frame();
     }
-    return times;
+    return { times, updates };
   }, QUERY);
   await context.close();
-  return { paint: median(paints), key: median(keys) };
+  return { paint: median(paints), key: median(keys.times), update: median(keys.updates) };
 }

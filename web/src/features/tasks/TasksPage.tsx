@@ -1,7 +1,7 @@
 // The tasks screen (/tasks): folder column, filters, the paged list of task cards, and the create,
 // edit, delete and details dialogs. `?id=` opens that task's details. Filter state lives here
 // only, so leaving the screen resets it.
-import { useCallback, useDeferredValue, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { useSearchParams } from "react-router";
 import { FolderTree as FolderIcon, Plus, Sparkles } from "lucide-react";
 import { useFolderStore, useTaskStore } from "../../store";
@@ -48,13 +48,13 @@ export default function TasksPage() {
     return ids;
   }, [folderId, taskFolders]);
 
-  // Typing stays responsive: the list follows the deferred filters.
-  const deferred = useDeferredValue(filters);
+  // The list is paged (a few dozen cards), so filtering thousands of tasks and drawing the first
+  // page fits in the frame of the keystroke: no deferral, the list follows the field at once.
   const visible = useMemo(
-    () => filterTasks(tasks, { ...deferred, inFolder }),
-    [tasks, deferred, inFolder],
+    () => filterTasks(tasks, { ...filters, inFolder }),
+    [tasks, filters, inFolder],
   );
-  const resetKey = JSON.stringify([deferred, folderId]);
+  const resetKey = JSON.stringify([filters, folderId]);
 
   const openDetails = useCallback(
     (id: string) => setParams((p) => (p.set("id", id), p), { replace: true }),
