@@ -86,12 +86,18 @@ export async function main(): Promise<void> {
             if (error) throw new Error(error.message);
           }
         });
+        let selected: Record<string, unknown>[] = [];
         const rawSelect = await seconds(async () => {
-          const rows = await s.selectAllRows((from: number, to: number) =>
+          selected = await s.selectAllRows((from: number, to: number) =>
             supabase.from("tasks_decrypted").select("*").range(from, to),
           );
-          if (rows.length !== pulled) throw new Error(`selected ${rows.length} rows`);
+          if (selected.length !== pulled) throw new Error(`selected ${selected.length} rows`);
         });
+        // Raw local write: the same rows stored in one bulk write.
+        await s.db.tasks.clear();
+        const localBulkWrite = await seconds(() =>
+          s.db.tasks.bulkPut(selected.map(s.transformSupabaseTask)),
+        );
         const orderedSelect = await seconds(() => s.selectTaskRows(true));
         await s.db.tasks.clear();
         const pull = await seconds(() => s.pullTasks());
@@ -99,7 +105,16 @@ export async function main(): Promise<void> {
         if (local !== pulled) throw new Error(`pulled ${local} tasks`);
         // The usual case: the next synchronisation pulls the same rows again.
         const repeatPull = await seconds(() => s.pullTasks());
-        return { rawInsert, replay, rawBulkInsert, rawSelect, orderedSelect, pull, repeatPull };
+        return {
+          rawInsert,
+          replay,
+          rawBulkInsert,
+          rawSelect,
+          localBulkWrite,
+          orderedSelect,
+          pull,
+          repeatPull,
+        };
       },
       { email, password, replayed: REPLAYED, pulled: PULLED },
     );
@@ -110,6 +125,7 @@ export async function main(): Promise<void> {
       ["replay of queued task changes", rate(REPLAYED, figures.replay)],
       ["raw insert, 1,000 rows per request", rate(PULLED - REPLAYED, figures.rawBulkInsert)],
       ["raw select of tasks_decrypted", rate(PULLED, figures.rawSelect)],
+      ["raw bulk write into OrvantaDB", rate(PULLED, figures.localBulkWrite)],
       ["the pull's select alone (ordered, paged)", rate(PULLED, figures.orderedSelect)],
       ["pull of tasks into OrvantaDB", rate(PULLED, figures.pull)],
       ["repeated pull, nothing changed", rate(PULLED, figures.repeatPull)],
@@ -127,6 +143,10 @@ export async function main(): Promise<void> {
     );
     console.log(
       `ratio pull / raw select:                 ${(figures.rawSelect / figures.pull).toFixed(2)}`,
+    );
+    const floor = 2 * figures.rawSelect + figures.localBulkWrite;
+    console.log(
+      `pull time / (2 raw selects + 1 bulk write): ${(figures.pull / floor).toFixed(2)} (goal < 1)`,
     );
   } finally {
     await context.close();
