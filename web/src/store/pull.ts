@@ -5,7 +5,7 @@
 import type { Table } from "dexie";
 import { db } from "./db";
 import { getSupabase } from "./supabase";
-import { selectAllRows } from "./remote";
+import { forEachPage, selectAllRows } from "./remote";
 import { transformSupabaseNote, transformSupabaseTask } from "./mapping";
 import { deserializeBlocks } from "./blocks";
 import type { Folder, Note, Task } from "./records";
@@ -80,15 +80,18 @@ export async function pendingNoteDeletes(): Promise<Set<string>> {
 
 // ---- backend reads ----
 
+/** One page of the task rows, newest first (a stable order, so pages neither skip nor repeat). */
+function taskRowsPage(onlyLive: boolean, from: number, to: number) {
+  let query = getSupabase().from("tasks_decrypted").select("*");
+  if (onlyLive) query = query.is("deleted_at", null);
+  return query
+    .order("created_at", { ascending: false })
+    .order("id", { ascending: true })
+    .range(from, to);
+}
+
 export async function selectTaskRows(onlyLive: boolean): Promise<Task[]> {
-  const rows = await selectAllRows<Row>((from, to) => {
-    let query = getSupabase().from("tasks_decrypted").select("*");
-    if (onlyLive) query = query.is("deleted_at", null);
-    return query
-      .order("created_at", { ascending: false })
-      .order("id", { ascending: true })
-      .range(from, to);
-  });
+  const rows = await selectAllRows<Row>((from, to) => taskRowsPage(onlyLive, from, to));
   return rows.map(transformSupabaseTask);
 }
 
@@ -166,7 +169,10 @@ export async function pullFolders(userId: string): Promise<void> {
 }
 
 export async function pullTasks(): Promise<void> {
-  await putUnlessPending(db.tasks, await selectTaskRows(true));
+  await forEachPage<Row>(
+    (from, to) => taskRowsPage(true, from, to),
+    (rows) => putUnlessPending(db.tasks, rows.map(transformSupabaseTask)),
+  );
 }
 
 export async function pullNotes(userId: string): Promise<void> {
