@@ -72,30 +72,6 @@ constexpr std::array<std::string_view, 24> k_intents = {
     "on doit encore", "we need to",      "i need to",       "we must",          "need to",
     "remember to",    "don't forget to", "make sure to",    "we should"};
 
-struct word {
-    std::string folded;
-    std::size_t begin, end;
-};
-
-std::vector<word> words_of(std::string_view text) {
-    std::vector<word> out;
-    for (const auto& w : word_spans(text))
-        out.push_back({fold(w.text), w.offset, w.offset + w.text.size()});
-    return out;
-}
-
-std::size_t match_at(const std::vector<word>& words, std::size_t at, std::string_view phrase) {
-    std::size_t n = 0;
-    while (!phrase.empty()) {
-        std::size_t space = phrase.find(' ');
-        std::string_view part = phrase.substr(0, space);
-        if (at + n >= words.size() || words[at + n].folded != part) return 0;
-        ++n;
-        phrase = space == std::string_view::npos ? std::string_view{} : phrase.substr(space + 1);
-    }
-    return n;
-}
-
 bool is_verb(std::string_view w) {
     const auto& verbs = action_verbs();
     if (verbs.contains(w)) return true;
@@ -108,10 +84,10 @@ bool is_verb(std::string_view w) {
 }
 
 bool mentions_task_section(std::string_view text) {
-    auto words = words_of(text);
+    auto words = folded_words(text);
     for (std::size_t i = 0; i < words.size(); ++i) {
         for (auto phrase : k_task_sections) {
-            if (match_at(words, i, phrase)) return true;
+            if (match_phrase(words, i, phrase)) return true;
         }
     }
     return false;
@@ -119,9 +95,9 @@ bool mentions_task_section(std::string_view text) {
 
 // Text after a leading "TODO:"-style marker, or nothing when there is none.
 std::optional<std::string_view> after_marker(std::string_view text) {
-    auto words = words_of(text);
+    auto words = folded_words(text);
     for (auto marker : k_markers) {
-        std::size_t n = match_at(words, 0, marker);
+        std::size_t n = match_phrase(words, 0, marker);
         if (n == 0 && !(marker == "@todo" && fold(text).starts_with("@todo"))) continue;
         std::size_t end = n ? words[n - 1].end : 5;
         std::string_view rest = text.substr(end);
@@ -138,17 +114,17 @@ std::optional<std::string_view> after_marker(std::string_view text) {
 }
 
 std::optional<std::string_view> after_intent(std::string_view sentence) {
-    auto words = words_of(sentence);
+    auto words = folded_words(sentence);
     for (std::size_t i = 0; i < words.size(); ++i) {
         for (auto phrase : k_intents) {
-            std::size_t n = match_at(words, i, phrase);
+            std::size_t n = match_phrase(words, i, phrase);
             if (n == 0 || i + n >= words.size()) continue;
             std::string_view rest = sentence.substr(words[i + n - 1].end);
             return trim(rest);
         }
         // "n'oublie pas d'appeler": the preposition is elided into the next word.
         for (auto phrase : {"n'oublie pas", "n'oubliez pas", "ne pas oublier"}) {
-            std::size_t n = match_at(words, i, phrase);
+            std::size_t n = match_phrase(words, i, phrase);
             if (n && i + n < words.size() && words[i + n].folded.starts_with("d'")) {
                 std::string_view next = sentence.substr(words[i + n].begin);
                 return next.substr(next.starts_with("d'") ? 2 : 4);  // "d'" or "d’"
@@ -159,7 +135,7 @@ std::optional<std::string_view> after_intent(std::string_view sentence) {
 }
 
 bool looks_like_infinitive_clause(std::string_view text) {
-    auto words = words_of(text);
+    auto words = folded_words(text);
     if (words.size() < 2) return false;
     const std::string& first = words[0].folded;
     bool infinitive = first.size() > 3 &&
@@ -194,7 +170,7 @@ void split_detail(std::string_view text, extracted_task& task) {
 }  // namespace
 
 bool starts_with_action_verb(std::string_view text) {
-    auto words = words_of(text);
+    auto words = folded_words(text);
     return !words.empty() && words[0].begin == 0 && is_verb(words[0].folded);
 }
 

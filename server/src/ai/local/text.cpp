@@ -134,6 +134,26 @@ std::vector<word_span> word_spans(std::string_view text) {
     return words;
 }
 
+std::vector<folded_word> folded_words(std::string_view text) {
+    std::vector<folded_word> out;
+    for (const auto& w : word_spans(text))
+        out.push_back({fold(w.text), w.offset, w.offset + w.text.size()});
+    return out;
+}
+
+std::size_t match_phrase(const std::vector<folded_word>& words, std::size_t at,
+                         std::string_view phrase) {
+    std::size_t n = 0;
+    while (!phrase.empty()) {
+        std::size_t space = phrase.find(' ');
+        std::string_view part = phrase.substr(0, space);
+        if (at + n >= words.size() || words[at + n].folded != part) return 0;
+        ++n;
+        phrase = space == std::string_view::npos ? std::string_view{} : phrase.substr(space + 1);
+    }
+    return n;
+}
+
 std::vector<std::string> tokens(std::string_view text) {
     std::vector<std::string> out;
     for (const auto& w : word_spans(text)) {

@@ -27,6 +27,17 @@ struct word_span {
 /// ("aujourd'hui", "rendez-vous"). Views point into `text`.
 std::vector<word_span> word_spans(std::string_view text);
 
+/// A word folded for matching, with its byte range in the original text.
+struct folded_word {
+    std::string folded;
+    std::size_t begin = 0, end = 0;
+};
+std::vector<folded_word> folded_words(std::string_view text);
+
+/// Number of words of `phrase` (folded, single spaces) matched at `at`; 0 when it does not match.
+std::size_t match_phrase(const std::vector<folded_word>& words, std::size_t at,
+                         std::string_view phrase);
+
 /// Folded content tokens: words folded, French elisions cut ("l'equipe" → "equipe").
 std::vector<std::string> tokens(std::string_view text);
 

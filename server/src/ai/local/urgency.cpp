@@ -40,31 +40,6 @@ constexpr std::array<std::string_view, 7> k_days_fr = {"dimanche", "lundi",    "
 constexpr std::array<std::string_view, 7> k_days_en = {"sunday",   "monday", "tuesday", "wednesday",
                                                        "thursday", "friday", "saturday"};
 
-struct token {
-    std::string folded;
-    std::size_t begin, end;  // byte range in the original text
-};
-
-std::vector<token> folded_words(std::string_view text) {
-    std::vector<token> out;
-    for (const auto& w : word_spans(text))
-        out.push_back({fold(w.text), w.offset, w.offset + w.text.size()});
-    return out;
-}
-
-// Number of tokens of `phrase` matched at `at`, 0 when it does not match.
-std::size_t match_phrase(const std::vector<token>& words, std::size_t at, std::string_view phrase) {
-    std::size_t n = 0;
-    while (!phrase.empty()) {
-        std::size_t space = phrase.find(' ');
-        std::string_view part = phrase.substr(0, space);
-        if (at + n >= words.size() || words[at + n].folded != part) return 0;
-        ++n;
-        phrase = space == std::string_view::npos ? std::string_view{} : phrase.substr(space + 1);
-    }
-    return n;
-}
-
 std::optional<int> small_number(std::string_view folded) {
     if (folded.ends_with("er")) folded.remove_suffix(2);  // "1er"
     int value = 0;
@@ -95,7 +70,7 @@ struct dated_phrase {
     std::size_t begin, end;
 };
 
-std::vector<dated_phrase> word_dates(const std::vector<token>& words, date today) {
+std::vector<dated_phrase> word_dates(const std::vector<folded_word>& words, date today) {
     std::vector<dated_phrase> found;
     auto add = [&](date d, std::size_t first, std::size_t count) {
         if (d.ok()) found.push_back({d, words[first].begin, words[first + count - 1].end});
