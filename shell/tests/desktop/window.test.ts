@@ -208,17 +208,23 @@ describe("desktop window", () => {
       const dir = mkdtempSync(join(tmpdir(), "orvanta-shot-"));
       try {
         const file = join(dir, "window.png");
-        writeFileSync(file, await s.screenshot());
-        const deviation = Number(
-          execFileSync("convert", [
-            file,
-            "-colorspace",
-            "Gray",
-            "-format",
-            "%[fx:standard_deviation]",
-            "info:",
-          ]),
-        );
+        // The document is complete before its lazily loaded screen has painted: shoot until the
+        // window shows something, within the usual wait.
+        let deviation = 0;
+        await waitFor(async () => {
+          writeFileSync(file, await s.screenshot());
+          deviation = Number(
+            execFileSync("convert", [
+              file,
+              "-colorspace",
+              "Gray",
+              "-format",
+              "%[fx:standard_deviation]",
+              "info:",
+            ]),
+          );
+          return deviation > 0.01;
+        }).catch(() => undefined);
         expect(deviation).toBeGreaterThan(0.01);
       } finally {
         rmSync(dir, { recursive: true, force: true });
