@@ -1,6 +1,6 @@
 // Keeps the document's title and description in step with the current page (the prerendered
 // documents start with the right ones; in-app navigation changes them here).
-import { useEffect } from "react";
+import { useLayoutEffect } from "react";
 import { useLocation } from "react-router";
 import { unknownPathShowsLanding } from "../app/boot";
 import {
@@ -17,7 +17,8 @@ export function pageForPath(pathname: string): PageEntry | undefined {
 
 export function useDocumentHead(): void {
   const { pathname } = useLocation();
-  useEffect(() => {
+  // A layout effect, so the title changes in the same commit as the page it names.
+  useLayoutEffect(() => {
     const page = pageForPath(pathname);
     document.title = page?.title ?? DEFAULT_TITLE;
     document
