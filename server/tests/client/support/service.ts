@@ -1,4 +1,4 @@
-// Test support: starts the real orvanta-server (build/bin) on a free loopback port with a fresh
+// Test support: starts the real orvanta-server (build/bin unless ORVANTA_SERVER_BIN) on a free loopback port with a fresh
 // temporary data folder (its own managed PostgreSQL), waits for /health, and stops it again.
 // Used by this project's globalSetup and by other projects that need the service.
 import { spawn, execFileSync } from "node:child_process";
@@ -8,7 +8,10 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
-const binary = fileURLToPath(new URL("../../../../build/bin/orvanta-server", import.meta.url));
+// ORVANTA_SERVER_BIN points the tests at another build of the service (an out-of-tree build folder).
+const binary =
+  process.env.ORVANTA_SERVER_BIN ??
+  fileURLToPath(new URL("../../../../build/bin/orvanta-server", import.meta.url));
 
 export interface Service {
   url: string;
