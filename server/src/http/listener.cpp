@@ -5,6 +5,7 @@
 
 #include <array>
 #include <boost/beast.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <chrono>
 
 namespace orvanta::http {
@@ -36,8 +37,9 @@ Request to_request(const beast::http::request<beast::http::string_body>& in,
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
   public:
-    HttpSession(tcp::socket socket, Handler& handler, ServerLimits limits)
-        : m_stream(std::move(socket)), m_handler(handler), m_limits(limits) {
+    HttpSession(tcp::socket socket, Handler& handler, ServerLimits limits,
+                const UpgradeHook& upgrade)
+        : m_stream(std::move(socket)), m_handler(handler), m_limits(limits), m_upgrade(upgrade) {
         boost::system::error_code ec;
         auto ep = m_stream.socket().remote_endpoint(ec);
         m_peer = ec ? "?" : ep.address().to_string();
@@ -75,6 +77,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         if (ec) return do_close();
         auto started = std::chrono::steady_clock::now();
         auto& in = m_parser->get();
+        if (m_upgrade.accept && beast::websocket::is_upgrade(in) &&
+            in.target().substr(0, in.target().find('?')) == m_upgrade.path) {
+            m_stream.expires_never();
+            return m_upgrade.accept(std::move(m_stream), m_parser->release());
+        }
         Request req = to_request(in, m_peer);
         Response res;
         try {
@@ -138,6 +145,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     beast::flat_buffer m_buffer;
     Handler& m_handler;
     ServerLimits m_limits;
+    const UpgradeHook& m_upgrade;
     std::string m_peer;
     std::optional<beast::http::request_parser<beast::http::string_body>> m_parser;
     std::shared_ptr<void> m_response;
@@ -147,11 +155,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
 class Listener : public std::enable_shared_from_this<Listener> {
   public:
-    Listener(asio::io_context& ioc, const tcp::endpoint& at, Handler handler, ServerLimits limits)
+    Listener(asio::io_context& ioc, const tcp::endpoint& at, Handler handler, ServerLimits limits,
+             UpgradeHook upgrade)
         : m_ioc(ioc),
           m_acceptor(asio::make_strand(ioc)),
           m_handler(std::move(handler)),
-          m_limits(limits) {
+          m_limits(limits),
+          m_upgrade(std::move(upgrade)) {
         m_acceptor.open(at.protocol());
         m_acceptor.set_option(asio::socket_base::reuse_address(true));
         m_acceptor.bind(at);
@@ -168,7 +178,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
     void on_accept(beast::error_code ec, tcp::socket socket) {
         if (!ec) {
             socket.set_option(tcp::no_delay(true), ec);
-            std::make_shared<HttpSession>(std::move(socket), m_handler, m_limits)->run();
+            std::make_shared<HttpSession>(std::move(socket), m_handler, m_limits, m_upgrade)->run();
         }
         if (m_acceptor.is_open()) do_accept();
     }
@@ -177,13 +187,15 @@ class Listener : public std::enable_shared_from_this<Listener> {
     tcp::acceptor m_acceptor;
     Handler m_handler;  // owned here; sessions hold a reference and never outlive the io_context
     ServerLimits m_limits;
+    UpgradeHook m_upgrade;  // like m_handler, referenced by sessions
 };
 
 }  // namespace
 
 void start_listener(asio::io_context& ioc, const tcp::endpoint& at, Handler handler,
-                    ServerLimits limits) {
-    std::make_shared<Listener>(ioc, at, std::move(handler), limits)->do_accept();
+                    ServerLimits limits, UpgradeHook upgrade) {
+    std::make_shared<Listener>(ioc, at, std::move(handler), limits, std::move(upgrade))
+        ->do_accept();
 }
 
 }  // namespace orvanta::http

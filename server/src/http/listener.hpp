@@ -5,6 +5,9 @@
 #pragma once
 
 #include <boost/asio.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <functional>
 #include <memory>
 
@@ -18,8 +21,17 @@ struct ServerLimits {
     std::size_t body_limit;  // bigger bodies get 413 before the handler runs
 };
 
+using UpgradeRequest = boost::beast::http::request<boost::beast::http::string_body>;
+
+/// A WebSocket upgrade request for `path` leaves the HTTP session: the stream (still on the
+/// session's strand) and the request move to `accept`, which answers the handshake itself.
+struct UpgradeHook {
+    std::string path;
+    std::function<void(boost::beast::tcp_stream, UpgradeRequest)> accept;
+};
+
 /// Binds and starts accepting; throws on bind failure.
 void start_listener(boost::asio::io_context& ioc, const boost::asio::ip::tcp::endpoint& at,
-                    Handler handler, ServerLimits limits);
+                    Handler handler, ServerLimits limits, UpgradeHook upgrade = {});
 
 }  // namespace orvanta::http
