@@ -8,6 +8,7 @@
 #include "app/principal.hpp"
 #include "rest/errors.hpp"
 #include "rest/handler.hpp"
+#include "storage/service.hpp"
 
 namespace orvanta::app {
 namespace json = boost::json;
@@ -16,7 +17,7 @@ namespace {
 
 constexpr const char* k_allow_headers =
     "authorization, apikey, x-client-info, content-type, prefer, range, range-unit, accept, "
-    "accept-profile, content-profile, x-supabase-api-version";
+    "accept-profile, content-profile, x-supabase-api-version, x-upsert, cache-control, x-metadata";
 constexpr const char* k_expose_headers = "content-range, x-total-count, x-supabase-api-version";
 
 std::string origin_of(const std::string& url) {
@@ -79,6 +80,14 @@ http::Response dispatch(const http::Request& req, AppContext& ctx) {
     std::string_view path = req.path;
     if (path == "/health") return http::Response::json(200, R"({"status":"ok"})");
     if (starts_with(path, "/api/")) return api::handle_api(req, ctx.pool, ctx.secrets);
+    if (starts_with(path, "/storage/v1/")) {
+        // Public and signed-URL reads need no key, so the caller is resolved but not required.
+        auto who = identify(req, ctx.secrets.jwt_secret, now_seconds());
+        storage::Caller caller = who ? storage::Caller(*who) : unexpected(who.error().what);
+        storage::StorageContext sc{ctx.pool, ctx.secrets.jwt_secret, ctx.secrets.encryption_key,
+                                   std::filesystem::path(ctx.options.data_dir) / "storage"};
+        return storage::handle_storage(req, path.substr(11), caller, sc);
+    }
     bool is_rest = starts_with(path, "/rest/v1/") || path == "/rest/v1";
     bool is_auth = starts_with(path, "/auth/v1/");
     if (is_rest || is_auth) {

@@ -1,6 +1,6 @@
 // The service's request handler: a plain function from Request to Response (no sockets), which
 // applies CORS, checks the API key and bearer token of every request, and dispatches to
-// /health, /auth/v1, /rest/v1, /config.js and the static web root.
+// /health, /auth/v1, /rest/v1, /storage/v1, /config.js and the static web root.
 #pragma once
 
 #include <memory>
