@@ -21,6 +21,7 @@
 #include "db/migrations.hpp"
 #include "db/pool.hpp"
 #include "http/listener.hpp"
+#include "realtime/hub.hpp"
 #include "web/static_site.hpp"
 
 using namespace orvanta;
@@ -86,13 +87,14 @@ int serve(const config::Options& o, const config::Secrets& secrets) {
     auth::AuthService auth_service(pool, o, secrets, mailer);
     app::AppContext ctx{o, secrets, pool, catalog, auth_service, site.get()};
 
+    realtime::Hub realtime_hub(pool, catalog, secrets);
     boost::asio::io_context ioc(threads);
     try {
         auto address = boost::asio::ip::make_address(o.listen_host == "localhost" ? "127.0.0.1"
                                                                                   : o.listen_host);
         http::start_listener(ioc, {address, o.listen_port},
                              [&ctx](const http::Request& r) { return app::handle_request(r, ctx); },
-                             {o.body_limit});
+                             {o.body_limit}, realtime_hub.upgrade_hook());
     } catch (const std::exception& e) {
         spdlog::critical("cannot listen on {}:{}: {}", o.listen_host, o.listen_port, e.what());
         return 1;
@@ -108,6 +110,7 @@ int serve(const config::Options& o, const config::Secrets& secrets) {
     for (int i = 1; i < threads; ++i) workers.emplace_back([&ioc] { ioc.run(); });
     ioc.run();
     for (auto& t : workers) t.join();
+    realtime_hub.stop();
     pool.close_all();
     if (cluster) cluster->stop();
     spdlog::info("stopped");

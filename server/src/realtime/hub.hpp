@@ -1,0 +1,81 @@
+// The realtime hub: which socket has joined which channel with which identity, and the fan-out
+// of broadcasts, presence and row changes to them. Sessions call in from their strands, the
+// change feed from its own thread; one mutex guards the registry and frames are delivered
+// outside it (each session queues them on its own strand).
+#pragma once
+
+#include <atomic>
+#include <boost/json.hpp>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "config/secrets.hpp"
+#include "db/catalog.hpp"
+#include "db/pool.hpp"
+#include "http/listener.hpp"
+#include "realtime/change_feed.hpp"
+#include "realtime/protocol.hpp"
+#include "realtime/session.hpp"
+
+namespace orvanta::realtime {
+
+class Hub {
+  public:
+    Hub(db::Pool& pool, const db::Catalog& catalog, const config::Secrets& secrets,
+        SessionLimits limits = {});
+    ~Hub();
+    Hub(const Hub&) = delete;
+    Hub& operator=(const Hub&) = delete;
+
+    /// Claims /realtime/v1/websocket for the HTTP listener.
+    http::UpgradeHook upgrade_hook();
+    /// Stops the change feed; sockets end with the io_context.
+    void stop();
+
+    const std::string& jwt_secret() const { return m_secrets.jwt_secret; }
+
+    void on_message(const std::shared_ptr<Session>& s, Message m);
+    void on_broadcast(const std::shared_ptr<Session>& s, Broadcast b);
+    /// Closes the channels of `s` whose token has expired.
+    void expire_channels(const std::shared_ptr<Session>& s, std::int64_t now);
+    /// Forgets a closed socket: its channels are left and its presences leave.
+    void drop(Session* s);
+    /// Delivers a row change to the subscribers allowed to see it (change feed thread).
+    void dispatch(const Change& change, const boost::json::array& columns);
+
+    struct Member;
+    using Outgoing = std::vector<std::pair<std::shared_ptr<Session>, SharedFrame>>;
+
+  private:
+    void join(const std::shared_ptr<Session>& s, const Message& m);
+    void leave(const std::shared_ptr<Session>& s, const Message& m);
+    void refresh_token(const std::shared_ptr<Session>& s, const Message& m);
+    void presence(const std::shared_ptr<Session>& s, const Message& m);
+    /// Closes one channel from the server side with a system message naming `reason`.
+    void close_channel(const std::shared_ptr<Session>& s, const std::shared_ptr<Member>& member,
+                       const std::string& reason);
+
+    std::shared_ptr<Member> find_locked(Session* s, const std::string& topic);
+    /// Takes `member` out of the registry; its presence leaves are added to `out`.
+    void remove_locked(const std::shared_ptr<Member>& member, Outgoing& out);
+    /// Adds a presence_diff for `topic` to every member that follows presence.
+    void diff_locked(const std::string& topic, boost::json::object joins,
+                     boost::json::object leaves, Outgoing& out);
+    boost::json::object state_locked(const std::string& topic);
+    std::string next_ref();
+
+    db::Pool& m_pool;
+    const db::Catalog& m_catalog;
+    const config::Secrets& m_secrets;
+    SessionLimits m_limits;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::vector<std::shared_ptr<Member>>> m_topics;
+    std::unordered_map<Session*, std::vector<std::shared_ptr<Member>>> m_by_session;
+    std::atomic<std::int64_t> m_next_id{1};
+    ChangeFeed m_feed;
+};
+
+}  // namespace orvanta::realtime
