@@ -11,6 +11,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/logging.hpp"
 #include "app/router.hpp"
 #include "auth/mailer.hpp"
 #include "auth/service.hpp"
@@ -60,8 +61,13 @@ int serve(const config::Options& o, const config::Secrets& secrets) {
         }
         if (*applied) spdlog::info("{} migration(s) applied", *applied);
     }
-    int threads = o.threads > 0 ? o.threads : std::max(4u, std::thread::hardware_concurrency() * 2);
-    db::Pool pool(conninfo, static_cast<std::size_t>(threads));
+    // Quick handlers wait on the database from their loop, so there are more loops than cores
+    // to keep the cores busy meanwhile; each thread (loop or blocking) may hold one connection.
+    const std::size_t threads = o.threads > 0
+                                    ? static_cast<std::size_t>(o.threads)
+                                    : std::max(4u, std::thread::hardware_concurrency() * 2);
+    http::IoLoops loops(threads, threads);
+    db::Pool pool(conninfo, threads * 2);
     db::Catalog catalog;
     {
         auto lease = pool.acquire();
@@ -88,28 +94,26 @@ int serve(const config::Options& o, const config::Secrets& secrets) {
     app::AppContext ctx{o, secrets, pool, catalog, auth_service, site.get()};
 
     realtime::Hub realtime_hub(pool, catalog, secrets);
-    boost::asio::io_context ioc(threads);
     try {
         auto address = boost::asio::ip::make_address(o.listen_host == "localhost" ? "127.0.0.1"
                                                                                   : o.listen_host);
-        http::start_listener(ioc, {address, o.listen_port},
-                             [&ctx](const http::Request& r) { return app::handle_request(r, ctx); },
-                             {o.body_limit}, realtime_hub.upgrade_hook());
+        http::start_listener(
+            loops, {address, o.listen_port},
+            [&ctx](const http::Request& r) { return app::handle_request(r, ctx); },
+            {[&o](std::string_view t) { return app::body_limit(t, o); }, app::may_block},
+            realtime_hub.upgrade_hook());
     } catch (const std::exception& e) {
         spdlog::critical("cannot listen on {}:{}: {}", o.listen_host, o.listen_port, e.what());
         return 1;
     }
-    boost::asio::signal_set signals(ioc, SIGINT, SIGTERM);
+    boost::asio::signal_set signals(loops.first(), SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code&, int sig) {
         spdlog::info("signal {} received, shutting down", sig);
-        ioc.stop();
+        loops.stop();
     });
     spdlog::info("orvanta-server listening on {} (public URL {})",
                  o.listen_host + ":" + std::to_string(o.listen_port), o.public_url);
-    std::vector<std::thread> workers;
-    for (int i = 1; i < threads; ++i) workers.emplace_back([&ioc] { ioc.run(); });
-    ioc.run();
-    for (auto& t : workers) t.join();
+    loops.run();
     realtime_hub.stop();
     pool.close_all();
     if (cluster) cluster->stop();
@@ -139,6 +143,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options->command == "keys") return print_keys(*options, *secrets);
-    spdlog::set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%^%l%$] %v");
+    app::configure_logging();
     return serve(*options, *secrets);
 }

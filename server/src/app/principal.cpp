@@ -1,12 +1,18 @@
 // API key and bearer token verification.
 #include "app/principal.hpp"
 
+#include <optional>
+#include <unordered_map>
+
 namespace orvanta::app {
 namespace json = boost::json;
 
-Expected<db::Principal, CallerError> identify(const http::Request& req, const std::string& secret,
-                                              std::int64_t now) {
-    std::string apikey = req.header("apikey");
+namespace {
+
+Expected<db::Principal, CallerError> verify(const std::string& apikey,
+                                            const std::string& auth_header,
+                                            const std::string& secret, std::int64_t now,
+                                            std::optional<double>& expires) {
     if (apikey.empty()) return unexpected(CallerError{"No API key found in request", false, true});
     auto key = auth::verify_jwt(apikey, secret, now);
     if (!key)
@@ -17,8 +23,14 @@ Expected<db::Principal, CallerError> identify(const http::Request& req, const st
         (key_role->as_string() != "anon" && key_role->as_string() != "service_role"))
         return unexpected(CallerError{"Invalid API key", false, true});
 
+    // The caller stays valid until the earlier of the two tokens expires.
+    auto note_expiry = [&](const json::object& c) {
+        if (auto exp = c.if_contains("exp"); exp && exp->is_number())
+            expires =
+                std::min(expires.value_or(exp->to_number<double>()), exp->to_number<double>());
+    };
+    note_expiry(*key);
     json::object claims = *key;
-    std::string auth_header = req.header("authorization");
     if (!auth_header.empty()) {
         if (auth_header.size() < 8 || http::lower(auth_header.substr(0, 7)) != "bearer ")
             return unexpected(CallerError{std::string(auth::describe(auth::JwtError::malformed))});
@@ -26,6 +38,7 @@ Expected<db::Principal, CallerError> identify(const http::Request& req, const st
         if (!token)
             return unexpected(CallerError{std::string(auth::describe(token.error())),
                                           token.error() == auth::JwtError::expired});
+        note_expiry(*token);
         claims = *token;
     }
     db::Principal p;
@@ -42,6 +55,37 @@ Expected<db::Principal, CallerError> identify(const http::Request& req, const st
         p.email = std::string(email->as_string());
     p.claims_json = json::serialize(claims);
     return p;
+}
+
+}  // namespace
+
+Expected<db::Principal, CallerError> identify(const http::Request& req, const std::string& secret,
+                                              std::int64_t now) {
+    // Verifying costs base64 decoding, an HMAC and a JSON parse per token, and a session sends
+    // the same pair with every request: each thread remembers the callers it has verified,
+    // keyed by everything the verification depends on, until their token expires.
+    struct Verified {
+        db::Principal principal;
+        std::optional<double> expires;
+    };
+    constexpr std::size_t k_max_remembered = 1024;
+    thread_local std::unordered_map<std::string, Verified> remembered;
+
+    std::string apikey = req.header("apikey");
+    std::string auth_header = req.header("authorization");
+    std::string key = secret + '\n' + apikey + '\n' + auth_header;
+    if (auto it = remembered.find(key); it != remembered.end()) {
+        if (!it->second.expires || *it->second.expires > static_cast<double>(now))
+            return it->second.principal;
+        remembered.erase(it);
+    }
+    std::optional<double> expires;
+    auto who = verify(apikey, auth_header, secret, now, expires);
+    if (who) {
+        if (remembered.size() >= k_max_remembered) remembered.clear();
+        remembered.emplace(std::move(key), Verified{*who, expires});
+    }
+    return who;
 }
 
 }  // namespace orvanta::app

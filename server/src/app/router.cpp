@@ -115,6 +115,17 @@ http::Response dispatch(const http::Request& req, AppContext& ctx) {
 
 }  // namespace
 
+std::size_t body_limit(std::string_view target, const config::Options& o) {
+    return starts_with(target, "/storage/v1/object/") ? std::max(o.upload_limit, o.body_limit)
+                                                      : o.body_limit;
+}
+
+bool may_block(const http::Request& req) {
+    std::string_view path = req.path;
+    return starts_with(path, "/api/") || starts_with(path, "/auth/v1/") ||
+           starts_with(path, "/storage/v1/");
+}
+
 http::Response handle_request(const http::Request& req, AppContext& ctx) {
     if (req.method == "OPTIONS") {
         http::Response res;

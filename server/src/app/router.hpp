@@ -24,6 +24,13 @@ struct AppContext {
     const web::StaticSite* site = nullptr;  // null without --web-root
 };
 
+/// The largest request body accepted for a target (uploads to the file store get their own).
+std::size_t body_limit(std::string_view target, const config::Options& o);
+
+/// Whether answering may take long (password hashing, AI providers, uploads), so that it
+/// runs apart from the quick requests.
+bool may_block(const http::Request& req);
+
 http::Response handle_request(const http::Request& req, AppContext& ctx);
 
 }  // namespace orvanta::app

@@ -47,12 +47,13 @@ std::string usage() {
     return "usage: orvanta-server [keys] --data-dir DIR [--listen HOST:PORT] [--database-url URL]\n"
            "       [--public-url URL] [--site-url URL] [--redirect-allow URL,...]\n"
            "       [--cors-origin ORIGIN,...] [--web-root DIR] [--body-limit BYTES]\n"
-           "       [--jwt-expiry SECONDS] [--threads N]\n"
+           "       [--upload-limit BYTES] [--jwt-expiry SECONDS] [--threads N]\n"
            "       [--smtp-url smtp://HOST:PORT] [--smtp-user USER] [--smtp-from ADDRESS]\n"
            "Environment: ORVANTA_DATA_DIR, ORVANTA_LISTEN, ORVANTA_DATABASE_URL, "
            "ORVANTA_PUBLIC_URL,\n"
            "ORVANTA_SITE_URL, ORVANTA_REDIRECT_ALLOW, ORVANTA_CORS_ORIGINS, ORVANTA_WEB_ROOT,\n"
-           "ORVANTA_BODY_LIMIT, ORVANTA_SMTP_URL, ORVANTA_SMTP_USER, ORVANTA_SMTP_PASSWORD,\n"
+           "ORVANTA_BODY_LIMIT, ORVANTA_UPLOAD_LIMIT, ORVANTA_SMTP_URL, ORVANTA_SMTP_USER, "
+           "ORVANTA_SMTP_PASSWORD,\n"
            "ORVANTA_SMTP_FROM.\n";
 }
 
@@ -67,6 +68,7 @@ Expected<Options, std::string> parse_options(const std::vector<std::string>& arg
         {"--body-limit", "ORVANTA_BODY_LIMIT"},     {"--jwt-expiry", "ORVANTA_JWT_EXPIRY"},
         {"--threads", "ORVANTA_THREADS"},           {"--smtp-url", "ORVANTA_SMTP_URL"},
         {"--smtp-user", "ORVANTA_SMTP_USER"},       {"--smtp-from", "ORVANTA_SMTP_FROM"},
+        {"--upload-limit", "ORVANTA_UPLOAD_LIMIT"},
     };
     std::map<std::string, std::string> values;
     Options o;
@@ -121,6 +123,9 @@ Expected<Options, std::string> parse_options(const std::vector<std::string>& arg
     if (auto v = get("--web-root")) o.web_root = *v;
     if (auto v = get("--body-limit"); v && (!parse_number(*v, o.body_limit) || o.body_limit == 0))
         return unexpected("--body-limit wants a positive byte count, got " + *v);
+    if (auto v = get("--upload-limit");
+        v && (!parse_number(*v, o.upload_limit) || o.upload_limit == 0))
+        return unexpected("--upload-limit wants a positive byte count, got " + *v);
     if (auto v = get("--jwt-expiry");
         v && (!parse_number(*v, o.jwt_expiry_seconds) || o.jwt_expiry_seconds < 30))
         return unexpected("--jwt-expiry wants at least 30 seconds, got " + *v);

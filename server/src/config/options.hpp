@@ -29,6 +29,9 @@ struct Options {
     std::vector<std::string> cors_origins;    // web origins besides orvanta://localhost
     std::string web_root;
     std::size_t body_limit = 8 * 1024 * 1024;
+    // Bodies sent to the file store: above its largest bucket limit (25 MiB) plus the form's
+    // own bytes, so the bucket decides and answers.
+    std::size_t upload_limit = 26 * 1024 * 1024;
     int jwt_expiry_seconds = 3600;
     int threads = 0;  // 0 = chosen from the core count
     SmtpSettings smtp;

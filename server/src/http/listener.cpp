@@ -15,7 +15,9 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-// An idle keep-alive connection is closed after this long, so sockets are not held forever.
+// A connection with no traffic for this long (and no request being answered) is closed, so
+// sockets are not held forever. Checked by one lazily re-armed timer per connection rather than
+// a timer per read and write, which would reprogram the loop's timer at every request.
 constexpr auto k_idle_timeout = std::chrono::seconds(60);
 // After a 413, at most this much of the refused body is read and dropped, for at most this long.
 constexpr std::size_t k_max_drain = 256 * 1024 * 1024;
@@ -35,27 +37,93 @@ Request to_request(const beast::http::request<beast::http::string_body>& in,
     return r;
 }
 
+// An answer being written: the serializer keeps its place across partial writes.
+struct Outgoing {
+    explicit Outgoing(beast::http::response<beast::http::string_body> m)
+        : message(std::move(m)), serializer(message) {}
+    beast::http::response<beast::http::string_body> message;
+    beast::http::response_serializer<beast::http::string_body> serializer;
+};
+
+// What the access log and the answer need to know about the request being answered.
+struct Exchange {
+    std::string method;
+    std::string path;
+    bool keep_alive;
+    unsigned version;
+    std::chrono::steady_clock::time_point started;
+};
+
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
   public:
-    HttpSession(tcp::socket socket, Handler& handler, ServerLimits limits,
-                const UpgradeHook& upgrade)
-        : m_stream(std::move(socket)), m_handler(handler), m_limits(limits), m_upgrade(upgrade) {
+    HttpSession(tcp::socket socket, const Handler& handler, const ServerSettings& settings,
+                const UpgradeHook& upgrade, asio::thread_pool& blocking)
+        : m_stream(std::move(socket)),
+          m_handler(handler),
+          m_settings(settings),
+          m_upgrade(upgrade),
+          m_blocking(blocking),
+          m_idle(m_stream.get_executor()) {
         boost::system::error_code ec;
         auto ep = m_stream.socket().remote_endpoint(ec);
         m_peer = ec ? "?" : ep.address().to_string();
     }
 
     void run() {
-        asio::dispatch(m_stream.get_executor(),
-                       beast::bind_front_handler(&HttpSession::do_read, shared_from_this()));
+        asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] {
+            // Writes are tried at once and must not block the loop (asynchronous operations
+            // are unaffected by this flag).
+            beast::error_code ignored;
+            self->m_stream.socket().non_blocking(true, ignored);
+            self->touch();
+            self->arm_idle_check();
+            self->do_read();
+        });
     }
 
   private:
+    void touch() { m_last_activity = std::chrono::steady_clock::now(); }
+
+    void arm_idle_check() {
+        m_idle.expires_at(m_last_activity + k_idle_timeout);
+        m_idle.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || self->m_closed) return;
+            if (self->m_busy) self->touch();
+            if (self->m_busy ||
+                std::chrono::steady_clock::now() < self->m_last_activity + k_idle_timeout)
+                return self->arm_idle_check();
+            beast::error_code ignored;
+            self->m_stream.socket().close(ignored);  // ends the pending read or write
+        });
+    }
+
     void do_read() {
+        // The header comes first: the body limit depends on the target.
         m_parser.emplace();
-        m_parser->body_limit(m_limits.body_limit);
         m_parser->header_limit(64 * 1024);
-        m_stream.expires_after(k_idle_timeout);
+        // Beast checks a declared length against the limit as the header ends, before the
+        // target is known here: that check is ours (on_header), and chunked bodies get the
+        // limit from then on.
+        m_parser->body_limit(boost::none);
+        beast::http::async_read_header(
+            m_stream, m_buffer, *m_parser,
+            beast::bind_front_handler(&HttpSession::on_header, shared_from_this()));
+    }
+
+    void on_header(beast::error_code ec, std::size_t) {
+        if (ec) return on_read(ec, 0);
+        touch();
+        const std::size_t limit = m_settings.body_limit(m_parser->get().target());
+        if (auto length = m_parser->content_length(); length && *length > limit)
+            return on_read(beast::http::error::body_limit, 0);
+        m_parser->body_limit(limit);
+        // A request without a body, or whose body is already buffered, needs no trip through
+        // the loop: it is parsed at once.
+        if (m_parser->is_done()) return on_read({}, 0);
+        if (auto length = m_parser->content_length(); length && m_buffer.size() >= *length) {
+            beast::http::read(m_stream.socket(), m_buffer, *m_parser, ec);
+            return on_read(ec, 0);
+        }
         beast::http::async_read(
             m_stream, m_buffer, *m_parser,
             beast::bind_front_handler(&HttpSession::on_read, shared_from_this()));
@@ -72,48 +140,74 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             Response r = Response::json(
                 413,
                 R"({"code":"PGRST413","message":"Request body too large","details":null,"hint":null})");
-            return do_write(std::move(r), false, 11, "?", "?", std::chrono::steady_clock::now());
+            return do_write(std::move(r), {"?", "?", false, 11, std::chrono::steady_clock::now()});
         }
         if (ec) return do_close();
         auto started = std::chrono::steady_clock::now();
+        touch();
         auto& in = m_parser->get();
         if (m_upgrade.accept && beast::websocket::is_upgrade(in) &&
             in.target().substr(0, in.target().find('?')) == m_upgrade.path) {
-            m_stream.expires_never();
+            m_closed = true;  // the connection is the WebSocket's now
+            m_idle.cancel();
+            beast::error_code ignored;
+            m_stream.socket().non_blocking(false, ignored);
             return m_upgrade.accept(std::move(m_stream), m_parser->release());
         }
+        m_busy = true;
         Request req = to_request(in, m_peer);
-        Response res;
-        try {
-            res = m_handler(req);
-        } catch (const std::exception& e) {
-            spdlog::error("handler failed on {} {}: {}", req.method, req.path, e.what());
-            res = Response::json(
-                500, R"({"code":"500","message":"Internal error","details":null,"hint":null})");
-        }
-        do_write(std::move(res), in.keep_alive(), in.version(), req.method, req.path, started);
+        Exchange ex{req.method, req.path, in.keep_alive(), in.version(), started};
+        if (!m_settings.may_block || !m_settings.may_block(req))
+            return do_write(call(req), std::move(ex));
+        // Long work leaves the loop, so the other connections on it keep being served; the
+        // answer is written back on the connection's own loop.
+        asio::post(m_blocking,
+                   [self = shared_from_this(), req = std::move(req), ex = std::move(ex)]() mutable {
+                       Response res = self->call(req);
+                       asio::post(self->m_stream.get_executor(),
+                                  [self, res = std::move(res), ex = std::move(ex)]() mutable {
+                                      self->do_write(std::move(res), std::move(ex));
+                                  });
+                   });
     }
 
-    void do_write(Response res, bool keep_alive, unsigned version, const std::string& method,
-                  const std::string& path, std::chrono::steady_clock::time_point started) {
-        auto out = std::make_shared<beast::http::response<beast::http::string_body>>();
-        out->version(version);
-        out->result(static_cast<unsigned>(res.status));
-        for (auto& [name, value] : res.headers) out->set(name, value);
-        out->set(beast::http::field::server, "orvanta-server");
-        bool head = method == "HEAD";
+    Response call(const Request& req) {
+        try {
+            return m_handler(req);
+        } catch (const std::exception& e) {
+            spdlog::error("handler failed on {} {}: {}", req.method, req.path, e.what());
+            return Response::json(
+                500, R"({"code":"500","message":"Internal error","details":null,"hint":null})");
+        }
+    }
+
+    void do_write(Response res, Exchange ex) {
+        m_busy = false;
+        touch();
+        const bool keep_alive = ex.keep_alive;
+        beast::http::response<beast::http::string_body> out;
+        out.version(ex.version);
+        out.result(static_cast<unsigned>(res.status));
+        for (auto& [name, value] : res.headers) out.set(name, value);
+        out.set(beast::http::field::server, "orvanta-server");
+        bool head = ex.method == "HEAD";
         std::size_t len = res.body.size();
-        out->body() = head ? std::string() : std::move(res.body);
-        out->keep_alive(keep_alive);
-        out->prepare_payload();
-        if (head && !res.header("content-length")) out->content_length(len);
+        out.body() = head ? std::string() : std::move(res.body);
+        out.keep_alive(keep_alive);
+        out.prepare_payload();
+        if (head && !res.header("content-length")) out.content_length(len);
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now() - started)
+                      std::chrono::steady_clock::now() - ex.started)
                       .count();
-        spdlog::info("{} {} {} {} {:.1f}ms", m_peer, method, path, res.status, us / 1000.0);
-        m_response = out;
+        spdlog::info("{} {} {} {} {:.1f}ms", m_peer, ex.method, ex.path, res.status, us / 1000.0);
+        // Most answers fit in the socket's send buffer: they are written at once, and only
+        // the rest of a bigger one waits for the socket on the loop.
+        m_response = std::make_unique<Outgoing>(std::move(out));
+        beast::error_code ec;
+        beast::http::write(m_stream.socket(), m_response->serializer, ec);
+        if (ec != asio::error::would_block) return on_write(ec, keep_alive);
         beast::http::async_write(
-            m_stream, *out,
+            m_stream, m_response->serializer,
             [self = shared_from_this(), keep_alive](beast::error_code ec, std::size_t) {
                 self->on_write(ec, keep_alive);
             });
@@ -121,6 +215,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
     void on_write(beast::error_code ec, bool keep_alive) {
         m_response.reset();
+        touch();
         if (!ec && m_draining) return do_drain(0);
         if (ec || !keep_alive) return do_close();
         do_read();
@@ -137,30 +232,37 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
 
     void do_close() {
+        m_closed = true;
+        m_idle.cancel();
         beast::error_code ec;
         m_stream.socket().shutdown(tcp::socket::shutdown_send, ec);
     }
 
     beast::tcp_stream m_stream;
     beast::flat_buffer m_buffer;
-    Handler& m_handler;
-    ServerLimits m_limits;
+    const Handler& m_handler;
+    const ServerSettings& m_settings;
     const UpgradeHook& m_upgrade;
+    asio::thread_pool& m_blocking;
     std::string m_peer;
     std::optional<beast::http::request_parser<beast::http::string_body>> m_parser;
-    std::shared_ptr<void> m_response;
+    std::unique_ptr<Outgoing> m_response;
     bool m_draining = false;
     std::array<char, 16384> m_scratch{};
+    asio::steady_timer m_idle;
+    std::chrono::steady_clock::time_point m_last_activity;
+    bool m_busy = false;    // a handler is working on a request
+    bool m_closed = false;  // closed or handed over: the idle check stops
 };
 
 class Listener : public std::enable_shared_from_this<Listener> {
   public:
-    Listener(asio::io_context& ioc, const tcp::endpoint& at, Handler handler, ServerLimits limits,
+    Listener(IoLoops& loops, const tcp::endpoint& at, Handler handler, ServerSettings settings,
              UpgradeHook upgrade)
-        : m_ioc(ioc),
-          m_acceptor(asio::make_strand(ioc)),
+        : m_loops(loops),
+          m_acceptor(loops.first()),
           m_handler(std::move(handler)),
-          m_limits(limits),
+          m_settings(std::move(settings)),
           m_upgrade(std::move(upgrade)) {
         m_acceptor.open(at.protocol());
         m_acceptor.set_option(asio::socket_base::reuse_address(true));
@@ -170,31 +272,34 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
     void do_accept() {
         m_acceptor.async_accept(
-            asio::make_strand(m_ioc),
-            beast::bind_front_handler(&Listener::on_accept, shared_from_this()));
+            m_loops.next(), beast::bind_front_handler(&Listener::on_accept, shared_from_this()));
     }
 
   private:
     void on_accept(beast::error_code ec, tcp::socket socket) {
         if (!ec) {
             socket.set_option(tcp::no_delay(true), ec);
-            std::make_shared<HttpSession>(std::move(socket), m_handler, m_limits, m_upgrade)->run();
+            std::make_shared<HttpSession>(std::move(socket), m_handler, m_settings, m_upgrade,
+                                          m_loops.blocking())
+                ->run();
         }
         if (m_acceptor.is_open()) do_accept();
     }
 
-    asio::io_context& m_ioc;
+    IoLoops& m_loops;
     tcp::acceptor m_acceptor;
-    Handler m_handler;  // owned here; sessions hold a reference and never outlive the io_context
-    ServerLimits m_limits;
-    UpgradeHook m_upgrade;  // like m_handler, referenced by sessions
+    // Owned here and referenced by sessions, which never outlive the loops.
+    Handler m_handler;
+    ServerSettings m_settings;
+    UpgradeHook m_upgrade;
 };
 
 }  // namespace
 
-void start_listener(asio::io_context& ioc, const tcp::endpoint& at, Handler handler,
-                    ServerLimits limits, UpgradeHook upgrade) {
-    std::make_shared<Listener>(ioc, at, std::move(handler), limits, std::move(upgrade))
+void start_listener(IoLoops& loops, const tcp::endpoint& at, Handler handler,
+                    ServerSettings settings, UpgradeHook upgrade) {
+    std::make_shared<Listener>(loops, at, std::move(handler), std::move(settings),
+                               std::move(upgrade))
         ->do_accept();
 }
 

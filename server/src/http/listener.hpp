@@ -1,7 +1,7 @@
-// The HTTP/1.1 server (Boost.Beast): a listener that accepts connections and one http_session
-// per connection that reads requests, calls the plain handler and writes answers, with
-// keep-alive. The io_context runs on several threads; each session's steps are serialised by
-// its own strand, and the handler may block on the database (the thread count bounds that).
+// The HTTP/1.1 server (Boost.Beast): a listener that accepts connections and one session per
+// connection that reads requests, calls the plain handler and writes answers, with keep-alive.
+// Each connection lives on one of the event loops; a quick handler (which may wait briefly on
+// the database) runs on that loop, a request that may block for long on the blocking pool.
 #pragma once
 
 #include <boost/asio.hpp>
@@ -11,27 +11,31 @@
 #include <functional>
 #include <memory>
 
+#include "http/io_loops.hpp"
 #include "http/message.hpp"
 
 namespace orvanta::http {
 
 using Handler = std::function<Response(const Request&)>;
 
-struct ServerLimits {
-    std::size_t body_limit;  // bigger bodies get 413 before the handler runs
+struct ServerSettings {
+    /// The largest body accepted for a request target; bigger ones get 413 before the handler.
+    std::function<std::size_t(std::string_view target)> body_limit;
+    /// Whether the handler may take long on this request (it then runs on the blocking pool).
+    std::function<bool(const Request&)> may_block;
 };
 
 using UpgradeRequest = boost::beast::http::request<boost::beast::http::string_body>;
 
 /// A WebSocket upgrade request for `path` leaves the HTTP session: the stream (still on the
-/// session's strand) and the request move to `accept`, which answers the handshake itself.
+/// connection's loop) and the request move to `accept`, which answers the handshake itself.
 struct UpgradeHook {
     std::string path;
     std::function<void(boost::beast::tcp_stream, UpgradeRequest)> accept;
 };
 
 /// Binds and starts accepting; throws on bind failure.
-void start_listener(boost::asio::io_context& ioc, const boost::asio::ip::tcp::endpoint& at,
-                    Handler handler, ServerLimits limits, UpgradeHook upgrade = {});
+void start_listener(IoLoops& loops, const boost::asio::ip::tcp::endpoint& at, Handler handler,
+                    ServerSettings settings, UpgradeHook upgrade = {});
 
 }  // namespace orvanta::http

@@ -56,6 +56,8 @@ TEST(Principal, ApiKeyAndBearerDecideTheRole) {
     ASSERT_TRUE(who);
     EXPECT_EQ(who->role, "authenticated");
     EXPECT_EQ(who->user_id, "u1");
+    // A caller verified once is remembered, but never past its expiry or under another secret.
+    EXPECT_FALSE(app::identify(req, "another install's secret", 1000));
     EXPECT_TRUE(app::identify(req, secret, 6000).error().expired);
     req.headers["authorization"] = "Bearer " + odd_role;
     EXPECT_FALSE(app::identify(req, secret, 1000));

@@ -46,7 +46,7 @@ async function newUser(tag: string): Promise<User> {
 }
 
 beforeAll(async () => {
-  service = await startService({ env: { ORVANTA_BODY_LIMIT: String(64 * 1024 * 1024) } });
+  service = await startService();
   [alice, bob] = await Promise.all([newUser("alice"), newUser("bob")]);
 });
 
