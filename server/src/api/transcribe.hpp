@@ -4,21 +4,11 @@
 #pragma once
 
 #include <boost/json.hpp>
-#include <optional>
-#include <string>
 
 #include "api/context.hpp"
 #include "http/message.hpp"
 
 namespace orvanta::api {
-
-struct UploadedFile {
-    std::string file_name, content_type, bytes;
-};
-
-/// The file of form field `field` in a multipart/form-data body, or nullopt.
-std::optional<UploadedFile> multipart_file(const std::string& content_type_header,
-                                           const std::string& body, std::string_view field);
 
 Expected<boost::json::object, ApiError> transcribe(ApiContext& ctx, const Caller& caller,
                                                    const http::Request& req);

@@ -4,8 +4,8 @@
 // decides between two uploads of one name, so "no overwrite" holds under concurrency.
 #include <spdlog/spdlog.h>
 
+#include "http/multipart.hpp"
 #include "storage/handlers.hpp"
-#include "storage/multipart.hpp"
 
 namespace orvanta::storage {
 
@@ -30,13 +30,13 @@ std::string cache_seconds(std::string_view text) {
 
 Expected<Payload, StorageError> payload_of(const http::Request& req) {
     std::string content_type = req.header("content-type");
-    auto boundary = form_boundary(content_type);
+    auto boundary = http::form_boundary(content_type);
     if (!boundary)
         return Payload{req.body, content_type, cache_seconds(req.header("cache-control"))};
-    auto parts = parse_form(req.body, *boundary);
+    auto parts = http::parse_form(req.body, *boundary);
     if (!parts) return unexpected(bad_request("The multipart body is malformed"));
     Payload p;
-    const FormPart* file = nullptr;
+    const http::FormPart* file = nullptr;
     for (const auto& part : *parts) {
         if (part.name == "cacheControl") p.cache_control = cache_seconds(part.bytes);
         if (!file && (part.file_name || part.name.empty())) file = &part;

@@ -1,12 +1,11 @@
 // The request-side pieces of the endpoints that need no database: rate limiting, search
-// request checks, scoring with type filter and threshold, multipart reading, cache keys.
+// request checks, scoring with type filter and threshold, cache keys.
 #include <gtest/gtest.h>
 
 #include "api/ai_endpoints.hpp"
 #include "api/embedding_store.hpp"
 #include "api/rate_limit.hpp"
 #include "api/semantic_search.hpp"
-#include "api/transcribe.hpp"
 #include "embedding.hpp"
 
 namespace json = boost::json;
@@ -81,24 +80,6 @@ TEST(SearchScoring, FiltersByTypeThresholdAndCount) {
     EXPECT_EQ(score(v, q, "both", cut, 10).size(), 2u);
     EXPECT_EQ(score(v, q, "both", -1.0f, 1).size(), 1u);
     EXPECT_TRUE(score(v, std::vector<float>(7, 0.1f), "both", 0.0f, 10).empty());  // wrong size
-}
-
-TEST(Multipart, FindsTheAudioFieldAmongOthers) {
-    std::string audio("\x1a\x45\xdf\xa3\r\n--not-the-boundary\x00\x01", 26);
-    std::string body =
-        "--XyZ\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nhello\r\n"
-        "--XyZ\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"audio.webm\"\r\n"
-        "Content-Type: audio/mp4\r\n\r\n" +
-        audio + "\r\n--XyZ--\r\n";
-    auto f = multipart_file("multipart/form-data; boundary=XyZ", body, "audio");
-    ASSERT_TRUE(f);
-    EXPECT_EQ(f->file_name, "audio.webm");
-    EXPECT_EQ(f->content_type, "audio/mp4");
-    EXPECT_EQ(f->bytes, audio);
-    EXPECT_FALSE(multipart_file("multipart/form-data; boundary=XyZ", body, "video"));
-    EXPECT_FALSE(multipart_file("application/json", body, "audio"));
-    EXPECT_FALSE(
-        multipart_file("multipart/form-data; boundary=XyZ", "--XyZ\r\ntruncated", "audio"));
 }
 
 TEST(AnswerCacheKey, DependsOnEndpointModelAndRequest) {

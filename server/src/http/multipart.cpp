@@ -1,12 +1,12 @@
 // multipart/form-data parsing.
-#include "storage/multipart.hpp"
+#include "http/multipart.hpp"
 
 #include <algorithm>
 #include <functional>
 
 #include "http/message.hpp"
 
-namespace orvanta::storage {
+namespace orvanta::http {
 
 namespace {
 
@@ -27,7 +27,7 @@ std::optional<std::string> header_param(std::string_view value, std::string_view
         i = skip_space(i + 1);
         std::size_t eq = value.find('=', i);
         if (eq == std::string_view::npos) return std::nullopt;
-        std::string name = http::lower(trim(value.substr(i, eq - i)));
+        std::string name = lower(trim(value.substr(i, eq - i)));
         i = skip_space(eq + 1);
         std::string param;
         if (i < value.size() && value[i] == '"') {
@@ -60,10 +60,10 @@ std::optional<FormPart> parse_part(std::string_view part) {
         head = eol == std::string_view::npos ? std::string_view{} : head.substr(eol + 2);
         std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) return std::nullopt;
-        std::string field = http::lower(trim(line.substr(0, colon)));
+        std::string field = lower(trim(line.substr(0, colon)));
         std::string_view value = trim(line.substr(colon + 1));
         if (field == "content-disposition") {
-            if (http::lower(value.substr(0, 9)) != "form-data") return std::nullopt;
+            if (lower(value.substr(0, 9)) != "form-data") return std::nullopt;
             auto name = header_param(value, "name");
             if (!name) return std::nullopt;
             out.name = *name;
@@ -81,8 +81,7 @@ std::optional<FormPart> parse_part(std::string_view part) {
 
 std::optional<std::string> form_boundary(std::string_view content_type) {
     std::size_t semi = content_type.find(';');
-    if (http::lower(trim(content_type.substr(0, semi))) != "multipart/form-data")
-        return std::nullopt;
+    if (lower(trim(content_type.substr(0, semi))) != "multipart/form-data") return std::nullopt;
     auto boundary = header_param(content_type, "boundary");
     if (!boundary || boundary->empty() || boundary->size() > 200) return std::nullopt;
     return boundary;
@@ -111,4 +110,10 @@ std::optional<std::vector<FormPart>> parse_form(std::string_view body, std::stri
     }
 }
 
-}  // namespace orvanta::storage
+const FormPart* find_part(const std::vector<FormPart>& parts, std::string_view name) {
+    auto it =
+        std::find_if(parts.begin(), parts.end(), [&](const FormPart& p) { return p.name == name; });
+    return it == parts.end() ? nullptr : &*it;
+}
+
+}  // namespace orvanta::http

@@ -1,10 +1,11 @@
-// Upload bodies as the storage client's FormData produces them: the text field, the file part
-// with an empty field name, its media type, and bytes that contain line breaks and dashes.
-#include "storage/multipart.hpp"
+// Form bodies as the storage client's and the browser's FormData produce them: text fields, the
+// file part (with an empty or a given field name), its media type, and bytes that contain line
+// breaks, dashes and text that looks like a delimiter.
+#include "http/multipart.hpp"
 
 #include <gtest/gtest.h>
 
-using namespace orvanta::storage;
+using namespace orvanta::http;
 
 TEST(Multipart, FindsTheBoundary) {
     EXPECT_EQ(form_boundary("multipart/form-data; boundary=----formdata-undici-0123"),
@@ -37,6 +38,25 @@ TEST(Multipart, ReadsFieldsAndTheFileWithItsBytesIntact) {
     EXPECT_EQ((*parts)[1].bytes, bytes);
 }
 
+TEST(Multipart, FindsANamedFileAmongOtherFields) {
+    std::string audio("\x1a\x45\xdf\xa3\r\n--not-the-boundary\x00\x01", 26);
+    std::string body =
+        "--XyZ\r\nContent-Disposition: form-data; name=\"language\"\r\n\r\nen\r\n"
+        "--XyZ\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"audio.webm\"\r\n"
+        "Content-Type: audio/mp4\r\n\r\n" +
+        audio + "\r\n--XyZ--\r\n";
+    auto parts = parse_form(body, "XyZ");
+    ASSERT_TRUE(parts);
+    const FormPart* file = find_part(*parts, "audio");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->file_name, "audio.webm");
+    EXPECT_EQ(file->content_type, "audio/mp4");
+    EXPECT_EQ(file->bytes, audio);
+    ASSERT_TRUE(find_part(*parts, "language"));
+    EXPECT_EQ(find_part(*parts, "language")->bytes, "en");
+    EXPECT_FALSE(find_part(*parts, "video"));
+}
+
 TEST(Multipart, RefusesTruncatedOrMalformedBodies) {
     const char* bad[] = {
         "",
@@ -44,6 +64,7 @@ TEST(Multipart, RefusesTruncatedOrMalformedBodies) {
         "--X\r\nContent-Type: text/plain\r\n\r\nno disposition\r\n--X--",
         "--Y\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nv\r\n--Y--",
         "--X\r\nContent-Disposition: form-data; name=\"a\"\r\nv\r\n--X--",
+        "--X\r\ntruncated",
     };
     for (const char* body : bad) EXPECT_FALSE(parse_form(body, "X")) << body;
 }
