@@ -1,8 +1,11 @@
-// Semantic search over 100,000 stored vectors of one user: latency through the /api/ handler
-// (token check, rate limit, search cache lookup, query embedding, cached vectors, top-k scan,
-// result rows, log and cache writes) against the floor, a bare scan of the same vectors in a
-// tight loop. Runs its own throwaway PostgreSQL cluster. Prints p50/p99 of both and the ratio.
+// Semantic search over 100,000 stored vectors of one user's tasks and notes: latency through the
+// /api/ handler (token check, rate limit, search cache lookup, query embedding, cached vectors,
+// top-k scan, result rows, log and cache writes) against the floor, a bare scan of the same
+// vectors in a tight loop, checking that both find the same rows. Runs its own throwaway
+// PostgreSQL cluster. Prints p50/p99 of both and the ratio.
 #include <sodium.h>
+
+#include <boost/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -64,17 +67,34 @@ int main() {
     const std::string model(ai::local::k_embedding_model);
     std::printf("storing %d vectors of %zu floats...\n", k_vectors,
                 ai::local::k_embedding_dimension);
+    // Every vector belongs to a live task or note with sealed text, as in use, so the endpoint
+    // reads and decrypts the rows of its hits like it does for a real user.
+    if (auto k = (*conn)->exec("SELECT set_config('orvanta.encryption_key', $1, false)",
+                               {secrets->encryption_key});
+        !k)
+        return fail(k.error().message);
     auto setup = (*conn)->exec_script(
         "INSERT INTO auth.users (id, email) VALUES ('" + user +
         "', 'bench@example.com');"
+        "CREATE TEMP TABLE bench_ids AS SELECT g, gen_random_uuid() AS id FROM "
+        "generate_series(1, " +
+        std::to_string(k_vectors) +
+        ") g;"
+        "INSERT INTO public.tasks (id, user_id, title, description) "
+        "SELECT id, '" +
+        user +
+        "', 'Tâche ' || g, 'Détails de la tâche ' || g FROM bench_ids WHERE g % 2 = 1;"
+        "INSERT INTO public.notes (id, user_id, title, content) "
+        "SELECT id, '" +
+        user +
+        "', 'Note ' || g, 'Contenu de la note ' || g FROM bench_ids WHERE g % 2 = 0;"
         "INSERT INTO public.embeddings (user_id, resource_type, resource_id, model, dimensions, "
         "embedding) "
         "SELECT '" +
-        user + "', CASE WHEN g % 2 = 0 THEN 'note' ELSE 'task' END, gen_random_uuid(), '" + model +
+        user + "', CASE WHEN g % 2 = 0 THEN 'note' ELSE 'task' END, id, '" + model +
         "', 384, (SELECT array_agg((random() - 0.5)::real) FROM generate_series(1, 384) WHERE g > "
         "0) "
-        "FROM generate_series(1, " +
-        std::to_string(k_vectors) + ") g;");
+        "FROM bench_ids;");
     if (!setup) return fail(setup.error().message);
 
     db::Pool pool(*conninfo, 4);
@@ -102,49 +122,79 @@ int main() {
     if (first.status != 200)
         return fail("search answered " + std::to_string(first.status) + ": " + first.body);
 
-    std::vector<double> endpoint_ms;
-    for (int i = 0; i < k_queries; ++i) {
-        auto t0 = clock_type::now();
-        auto res = service.handle(request(i));
-        endpoint_ms.push_back(
-            std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
-        if (res.status != 200) return fail("search answered " + std::to_string(res.status));
-    }
-
-    // The floor: the same vectors, already in memory, scored by a plain loop.
+    // The floor: the same vectors, already in memory, scored by a plain loop into a bounded
+    // min-heap per resource type with the same dot-product kernel, the two merged into the best.
     auto loaded = api::sql::load_vectors(**conn, user, model);
     if (!loaded) return fail(loaded.error().message);
     const std::size_t dim = loaded->dimension;
-    std::vector<double> floor_ms;
-    float sink = 0;
-    for (int i = 0; i < k_queries; ++i) {
-        auto t0 = clock_type::now();
+    using Hit = std::pair<float, const std::string*>;
+    auto bare_scan = [&](int i) {
         auto q = ai::local::embed("réunion budget trimestriel " + std::to_string(i));
+        std::vector<Hit> all;
         for (const auto* set : {&loaded->tasks, &loaded->notes}) {
-            // The same dot-product kernel as the service, and a bounded min-heap of the best.
-            std::vector<float> best;
+            std::vector<Hit> best;
             const float* m = set->matrix.data();
             for (std::size_t row = 0; row < set->ids.size(); ++row) {
                 float s = ai::local::dot(m + row * dim, q.data(), dim);
                 if (best.size() < k_match_count) {
-                    best.push_back(s);
+                    best.push_back({s, &set->ids[row]});
                     std::push_heap(best.begin(), best.end(), std::greater<>());
-                } else if (s > best.front()) {
+                } else if (s > best.front().first) {
                     std::pop_heap(best.begin(), best.end(), std::greater<>());
-                    best.back() = s;
+                    best.back() = {s, &set->ids[row]};
                     std::push_heap(best.begin(), best.end(), std::greater<>());
                 }
             }
-            sink += best.front();
+            all.insert(all.end(), best.begin(), best.end());
         }
-        floor_ms.push_back(
-            std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
+        std::sort(all.begin(), all.end(), std::greater<>());
+        all.resize(std::min<std::size_t>(all.size(), k_match_count));
+        return all;
+    };
+
+    // Endpoint and floor alternate query by query (in alternating order), so both see the same
+    // machine state and the ratio is not skewed by load changing between two long phases.
+    std::vector<double> endpoint_ms, floor_ms;
+    auto timed = [](auto&& work) {
+        auto t0 = clock_type::now();
+        auto out = work();
+        return std::pair{std::chrono::duration<double, std::milli>(clock_type::now() - t0).count(),
+                         std::move(out)};
+    };
+    for (int i = 0; i < k_queries; ++i) {
+        auto run_endpoint = [&] { return timed([&] { return service.handle(request(i)); }); };
+        auto run_floor = [&] { return timed([&] { return bare_scan(i); }); };
+        std::pair<double, http::Response> endpoint;
+        std::pair<double, std::vector<Hit>> bare;
+        if (i % 2 == 0) {
+            endpoint = run_endpoint();
+            bare = run_floor();
+        } else {
+            bare = run_floor();
+            endpoint = run_endpoint();
+        }
+        endpoint_ms.push_back(endpoint.first);
+        floor_ms.push_back(bare.first);
+        // Outside the timings: the endpoint must answer exactly the floor's best rows.
+        if (endpoint.second.status != 200)
+            return fail("search answered " + std::to_string(endpoint.second.status));
+        auto answer = boost::json::parse(endpoint.second.body).as_object();
+        std::vector<std::string> got, want;
+        for (const char* list : {"tasks", "notes"})
+            for (const auto& r : answer.at(list).as_array())
+                got.emplace_back(r.as_object().at("id").as_string());
+        for (const auto& [score, id] : bare.second) want.push_back(*id);
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        if (got != want || answer.at("totalResults").as_int64() != k_match_count)
+            return fail("query " + std::to_string(i) +
+                        ": the endpoint's results differ from the scan");
     }
 
     double e50 = percentile(endpoint_ms, 0.5), e99 = percentile(endpoint_ms, 0.99);
     double f50 = percentile(floor_ms, 0.5), f99 = percentile(floor_ms, 0.99);
-    std::printf("semantic search over %d vectors, %d queries (checksum %.3f)\n", k_vectors,
-                k_queries, sink);
+    std::printf("semantic search over %d vectors, %d queries, answers identical to the scan\n",
+                k_vectors, k_queries);
     std::printf("  endpoint : p50 %.2f ms  p99 %.2f ms\n", e50, e99);
     std::printf("  bare scan: p50 %.2f ms  p99 %.2f ms\n", f50, f99);
     std::printf("  ratio    : p50 %.2fx  p99 %.2fx (goal: within 2x)\n", e50 / f50, e99 / f99);

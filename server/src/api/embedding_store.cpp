@@ -105,9 +105,8 @@ SELECT (SELECT count(*) FROM public.notes n WHERE n.user_id = $1::uuid AND n.del
        (SELECT count(*) FROM public.embedding_queue q
          WHERE q.user_id = $1::uuid AND q.status IN ('pending', 'processing')))";
 
-constexpr const char* k_vectors_stamp = R"(
-SELECT count(*)::text || ':' || coalesce(max(updated_at)::text, '')
-  FROM public.embeddings WHERE user_id = $1::uuid AND model = $2)";
+constexpr const char* k_embedding_version = R"(
+SELECT coalesce((SELECT version FROM private.embedding_versions WHERE user_id = $1::uuid), 0))";
 
 constexpr const char* k_load_vectors = R"(
 SELECT resource_type, resource_id::text, embedding
@@ -260,17 +259,18 @@ Expected<EmbeddingStats, db::PgError> stats(db::Connection& c, const std::string
     return EmbeddingStats{n(0), n(1), n(2), n(3), n(4)};
 }
 
-Expected<std::string, db::PgError> vectors_stamp(db::Connection& c, const std::string& user,
-                                                 const std::string& model) {
-    auto r = c.exec(k_vectors_stamp, {user, model});
+Expected<std::int64_t, db::PgError> embedding_version(db::Connection& c, const std::string& user) {
+    auto r = c.exec(k_embedding_version, {user});
     if (!r) return unexpected(r.error());
-    return std::string(r->get(0, 0));
+    return std::stoll(std::string(r->get(0, 0)));
 }
 
 Expected<UserVectors, db::PgError> load_vectors(db::Connection& c, const std::string& user,
                                                 const std::string& model) {
-    auto stamp = vectors_stamp(c, user, model);
-    if (!stamp) return unexpected(stamp.error());
+    // Version first: a write landing between the two reads then only makes the copy look older
+    // than it is, and the next search reads it again.
+    auto version = embedding_version(c, user);
+    if (!version) return unexpected(version.error());
     // Binary results: a text array of 100,000 vectors would cost seconds to parse.
     const char* values[2] = {user.c_str(), model.c_str()};
     PGresult* raw = PQexecParams(c.raw(), k_load_vectors, 2, nullptr, values, nullptr, nullptr, 1);
@@ -281,7 +281,7 @@ Expected<UserVectors, db::PgError> load_vectors(db::Connection& c, const std::st
     }
     db::PgResult r(raw);
     UserVectors out;
-    out.stamp = *stamp;
+    out.version = *version;
     for (int i = 0; i < r.rows(); ++i) {
         std::string_view bytes = r.get(i, 2);
         if (out.dimension == 0 && bytes.size() >= 20) out.dimension = read_u32(bytes.data() + 12);

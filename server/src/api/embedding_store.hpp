@@ -3,6 +3,7 @@
 // the stored vectors (loaded in PostgreSQL's binary array format), search cache and logs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,10 +60,9 @@ struct EmbeddingStats {
 Expected<EmbeddingStats, db::PgError> stats(db::Connection& c, const std::string& user,
                                             const std::string& model);
 
-/// "count:newest update" of the user's vectors of `model`, to revalidate the vector cache.
-Expected<std::string, db::PgError> vectors_stamp(db::Connection& c, const std::string& user,
-                                                 const std::string& model);
-/// Every vector of the user for `model`, split by resource type.
+/// The user's embedding version (0 before their first embedding), as the vector cache keys it.
+Expected<std::int64_t, db::PgError> embedding_version(db::Connection& c, const std::string& user);
+/// Every vector of the user for `model`, split by resource type, with the version read first.
 Expected<UserVectors, db::PgError> load_vectors(db::Connection& c, const std::string& user,
                                                 const std::string& model);
 

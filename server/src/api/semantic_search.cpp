@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
 
 #include "api/embedding_store.hpp"
 #include "api/embeddings.hpp"
@@ -15,31 +18,45 @@ namespace json = boost::json;
 
 namespace {
 
-constexpr const char* k_search_cache_get = R"(
-SELECT response::text FROM public.semantic_search_cache
- WHERE user_id = $1::uuid AND query_hash = $2 AND expires_at > now())";
+// The cached answer, if any, and the caller's embedding version, in one round trip.
+constexpr const char* k_lookup = R"(
+WITH current AS (
+  SELECT coalesce((SELECT version FROM private.embedding_versions WHERE user_id = $1::uuid), 0)
+         AS version)
+SELECT (SELECT response::text FROM public.semantic_search_cache
+         WHERE user_id = $1::uuid AND query_hash = $2 AND expires_at > now()
+           AND embedding_version = current.version),
+       current.version
+  FROM current)";
 
-constexpr const char* k_search_cache_put = R"(
-INSERT INTO public.semantic_search_cache (user_id, query_hash, response, expires_at)
-VALUES ($1::uuid, $2, $3::jsonb, now() + make_interval(secs => $4::integer))
-ON CONFLICT (user_id, query_hash) DO UPDATE
-   SET response = EXCLUDED.response, created_at = now(), expires_at = EXCLUDED.expires_at)";
-
-constexpr const char* k_search_log = R"(
+// The search log and, for a computed answer, the cached copy, written in one statement. Both are
+// bookkeeping that a crash may lose, so the commit does not wait for the WAL flush.
+constexpr const char* k_record = R"(
+WITH relaxed AS (SELECT set_config('synchronous_commit', 'off', true) AS setting),
+     put AS (
+  INSERT INTO public.semantic_search_cache
+    (user_id, query_hash, response, expires_at, embedding_version)
+  SELECT $1::uuid, $10, $11::jsonb, now() + make_interval(secs => $12::integer), $13::bigint
+   WHERE $11::jsonb IS NOT NULL
+  ON CONFLICT (user_id, query_hash) DO UPDATE
+     SET response = EXCLUDED.response, created_at = now(), expires_at = EXCLUDED.expires_at,
+         embedding_version = EXCLUDED.embedding_version)
 INSERT INTO public.semantic_search_logs
   (user_id, query, resource_type, match_threshold, match_count, results_count, cached, tokens_used, duration_ms)
-VALUES ($1::uuid, $2, $3, $4::real, $5::integer, $6::integer, $7::boolean, $8::integer, $9::integer))";
+SELECT $1::uuid, $2, $3, $4::real, $5::integer, $6::integer, $7::boolean, $8::integer, $9::integer
+  FROM relaxed)";
 
 // Rows of the hits, read through the decrypting views; deleted ones drop out here.
-constexpr const char* k_hit_tasks = R"(
-SELECT id::text, coalesce(title, ''), coalesce(description, ''), coalesce(array_to_json(tags)::text, '[]')
+constexpr const char* k_hit_rows = R"(
+SELECT 'task', id::text, coalesce(title, ''), coalesce(description, ''),
+       coalesce(array_to_json(tags)::text, '[]')
   FROM public.tasks_decrypted
- WHERE user_id = $1::uuid AND id = ANY($2::uuid[]) AND deleted_at IS NULL)";
-
-constexpr const char* k_hit_notes = R"(
-SELECT id::text, coalesce(title, ''), coalesce(content, ''), coalesce(array_to_json(tags)::text, '[]')
+ WHERE user_id = $1::uuid AND id = ANY($2::uuid[]) AND deleted_at IS NULL
+UNION ALL
+SELECT 'note', id::text, coalesce(title, ''), coalesce(content, ''),
+       coalesce(array_to_json(tags)::text, '[]')
   FROM public.notes_decrypted
- WHERE user_id = $1::uuid AND id = ANY($2::uuid[]) AND deleted_at IS NULL)";
+ WHERE user_id = $1::uuid AND id = ANY($3::uuid[]) AND deleted_at IS NULL)";
 
 /// Result texts are previews (the dialog shows two lines); whole notes stay out of the answer.
 constexpr std::size_t k_preview_bytes = 500;
@@ -69,30 +86,63 @@ void scan(const VectorSet& set, std::size_t dim, const std::vector<float>& query
         out.push_back({type, set.ids[hit.index], hit.score});
 }
 
-// Loads the caller's vectors through the cache: fresh entries are used as they are, older ones
-// are revalidated with a cheap stamp query, and missing or changed ones are read again.
+// One statement in its own transaction as the caller: a single round trip.
+Expected<db::PgResult, ApiError> run_statement(ApiContext& ctx, const Caller& caller,
+                                               const char* statement,
+                                               const std::vector<db::Param>& params) {
+    auto r = db::run_in_request_tx(ctx.pool, caller.principal, ctx.encryption_key,
+                                   db::Step{statement, &params}, db::TxEnd::commit);
+    if (!r) {
+        spdlog::error("api: database error {}: {}", r.error().sqlstate, r.error().message);
+        return unexpected(server_error("Erreur de base de données"));
+    }
+    return std::move(*r);
+}
+
+// The caller's vectors as of `version`: the cached copy when it was read at that version, else
+// read again (and kept for the next searches).
 Expected<std::shared_ptr<const UserVectors>, ApiError> user_vectors(ApiContext& ctx,
                                                                     const Caller& caller,
-                                                                    const std::string& model) {
+                                                                    const std::string& model,
+                                                                    std::int64_t version) {
     auto now = VectorCache::clock::now();
-    auto found = ctx.vectors.find(caller.user_id, model, now);
-    if (found.vectors && found.fresh) return found.vectors;
+    if (auto found = ctx.vectors.find(caller.user_id, model, version, now)) return found;
     using Loaded = std::shared_ptr<const UserVectors>;
     return in_tx<Loaded>(ctx, caller, [&](db::Connection& c) -> Expected<Loaded, db::PgError> {
-        if (found.vectors) {
-            auto stamp = sql::vectors_stamp(c, caller.user_id, model);
-            if (!stamp) return unexpected(stamp.error());
-            if (*stamp == found.vectors->stamp) {
-                ctx.vectors.touch(caller.user_id, model, now);
-                return found.vectors;
-            }
-        }
         auto loaded = sql::load_vectors(c, caller.user_id, model);
         if (!loaded) return unexpected(loaded.error());
         auto shared = std::make_shared<const UserVectors>(std::move(*loaded));
         ctx.vectors.store(caller.user_id, model, shared, now);
         return shared;
     });
+}
+
+std::string id_array(const std::vector<ScoredId>& hits, std::string_view type) {
+    std::string ids = "{";
+    for (const auto& h : hits) {
+        if (h.resource_type != type) continue;
+        if (ids.size() > 1) ids += ',';
+        ids += h.id;  // uuids read from the database: no quoting needed
+    }
+    return ids + "}";
+}
+
+/// Result objects of the hits whose resources are live, keyed "type/id".
+Expected<std::unordered_map<std::string, json::object>, ApiError> hit_rows(
+    ApiContext& ctx, const Caller& caller, const std::vector<ScoredId>& hits) {
+    std::unordered_map<std::string, json::object> rows;
+    if (hits.empty()) return rows;
+    auto r = run_statement(ctx, caller, k_hit_rows,
+                           {caller.user_id, id_array(hits, "task"), id_array(hits, "note")});
+    if (!r) return unexpected(r.error());
+    for (int i = 0; i < r->rows(); ++i) {
+        std::string_view type = r->get(i, 0);
+        json::object o{{"id", r->get(i, 1)}, {"title", r->get(i, 2)}};
+        o[type == "task" ? "description" : "content"] = preview(std::string(r->get(i, 3)));
+        o["tags"] = json::parse(r->get(i, 4));
+        rows.emplace(std::string(type) + "/" + std::string(r->get(i, 1)), std::move(o));
+    }
+    return rows;
 }
 
 }  // namespace
@@ -152,89 +202,77 @@ Expected<json::object, ApiError> semantic_search(ApiContext& ctx, const Caller& 
     std::string model = embedding_model(ctx);
     std::string key = search_key(*request, model);
 
-    auto log = [&](db::Connection& c, long results, bool cached, int tokens) {
+    std::int64_t version = 0;
+    auto record = [&](long results, bool cached, int tokens,
+                      const std::optional<json::object>& answer) -> Expected<bool, ApiError> {
         int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                       std::chrono::steady_clock::now() - started)
                                       .count());
-        return c.exec(
-            k_search_log,
+        auto r = run_statement(
+            ctx, caller, k_record,
             {user, request->query, request->resource_type, std::to_string(request->match_threshold),
              std::to_string(request->match_count), std::to_string(results),
-             cached ? "true" : "false", std::to_string(tokens), std::to_string(ms)});
+             cached ? "true" : "false", std::to_string(tokens), std::to_string(ms), key,
+             answer ? db::Param(json::serialize(*answer)) : std::nullopt,
+             std::to_string(k_search_cache_seconds), std::to_string(version)});
+        if (!r) return unexpected(r.error());
+        return true;
     };
 
-    auto cached = in_tx<std::optional<json::object>>(
-        ctx, caller, [&](db::Connection& c) -> Expected<std::optional<json::object>, db::PgError> {
-            auto r = c.exec(k_search_cache_get, {user, key});
-            if (!r) return unexpected(r.error());
-            if (r->rows() == 0) return std::optional<json::object>();
-            boost::system::error_code ec;
-            json::value v = json::parse(r->get(0, 0), ec);
-            if (ec || !v.is_object()) return std::optional<json::object>();
+    auto lookup = run_statement(ctx, caller, k_lookup, {user, key});
+    if (!lookup) return unexpected(lookup.error());
+    // Cached answers and in-memory vectors are used only as of this version.
+    version = std::stoll(std::string(lookup->get(0, 1)));
+    if (!lookup->is_null(0, 0)) {
+        boost::system::error_code ec;
+        json::value v = json::parse(lookup->get(0, 0), ec);
+        if (!ec && v.is_object()) {
             json::object answer = std::move(v.as_object());
             answer["cached"] = true;
             answer["tokensUsed"] = 0;
             auto total =
                 answer.contains("totalResults") ? answer["totalResults"].to_number<long>() : 0;
-            if (auto l = log(c, total, true, 0); !l) return unexpected(l.error());
-            return std::optional<json::object>(std::move(answer));
-        });
-    if (!cached) return unexpected(cached.error());
-    if (*cached) return std::move(**cached);
+            if (auto r = record(total, true, 0, std::nullopt); !r) return unexpected(r.error());
+            return answer;
+        }
+    }
 
     auto query_vector = embed_texts(ctx, {request->query});
     if (!query_vector) return unexpected(query_vector.error());
-    auto vectors = user_vectors(ctx, caller, model);
+    auto vectors = user_vectors(ctx, caller, model, version);
     if (!vectors) return unexpected(vectors.error());
-    // Ask for a few more than wanted: hits on resources deleted since they were embedded drop
-    // out when their rows are read.
-    auto hits = score(**vectors, query_vector->vectors[0], request->resource_type,
-                      static_cast<float>(request->match_threshold),
-                      static_cast<std::size_t>(request->match_count) + 10);
 
-    auto answer = in_tx<json::object>(
-        ctx, caller, [&](db::Connection& c) -> Expected<json::object, db::PgError> {
-            std::map<std::string, json::object> rows;  // "type/id" → result
-            for (const char* type : {"task", "note"}) {
-                std::string ids = "{";
-                for (const auto& h : hits)
-                    if (h.resource_type == type) ids += (ids.size() > 1 ? "," : "") + h.id;
-                ids += "}";
-                if (ids == "{}") continue;
-                auto r = c.exec(std::string_view(type) == "task" ? k_hit_tasks : k_hit_notes,
-                                {user, ids});
-                if (!r) return unexpected(r.error());
-                for (int i = 0; i < r->rows(); ++i) {
-                    json::object o{{"id", r->get(i, 0)}, {"title", r->get(i, 1)}};
-                    o[std::string_view(type) == "task" ? "description" : "content"] =
-                        preview(std::string(r->get(i, 2)));
-                    o["tags"] = json::parse(r->get(i, 3));
-                    rows[std::string(type) + "/" + std::string(r->get(i, 0))] = std::move(o);
-                }
-            }
-            json::array notes, tasks;
-            long total = 0;
-            for (const auto& h : hits) {
-                if (total >= request->match_count) break;
-                auto it = rows.find(h.resource_type + "/" + h.id);
-                if (it == rows.end()) continue;
-                json::object o = std::move(it->second);
-                o["similarity"] = std::round(static_cast<double>(h.similarity) * 1e4) / 1e4;
-                (h.resource_type == "task" ? tasks : notes).push_back(std::move(o));
-                ++total;
-            }
-            int tokens = query_vector->tokens;
-            json::object out{{"notes", std::move(notes)}, {"tasks", std::move(tasks)},
-                             {"totalResults", total},     {"cached", false},
-                             {"tokensUsed", tokens},      {"model", model}};
-            if (auto r = c.exec(k_search_cache_put, {user, key, json::serialize(out),
-                                                     std::to_string(k_search_cache_seconds)});
-                !r)
-                return unexpected(r.error());
-            if (auto l = log(c, total, false, tokens); !l) return unexpected(l.error());
-            return out;
-        });
-    return answer;
+    // Vectors of resources deleted since they were embedded drop out when their rows are read;
+    // when that leaves too few, the scan is asked for more until none are left to take.
+    const auto wanted = static_cast<std::size_t>(request->match_count);
+    std::vector<ScoredId> hits;
+    std::unordered_map<std::string, json::object> rows;
+    for (std::size_t asked = wanted;; asked *= 2) {
+        hits = score(**vectors, query_vector->vectors[0], request->resource_type,
+                     static_cast<float>(request->match_threshold), asked);
+        auto read = hit_rows(ctx, caller, hits);
+        if (!read) return unexpected(read.error());
+        rows = std::move(*read);
+        if (rows.size() >= wanted || hits.size() < asked) break;
+    }
+
+    json::array notes, tasks;
+    long total = 0;
+    for (const auto& h : hits) {
+        if (total >= request->match_count) break;
+        auto it = rows.find(h.resource_type + "/" + h.id);
+        if (it == rows.end()) continue;
+        json::object o = std::move(it->second);
+        o["similarity"] = std::round(static_cast<double>(h.similarity) * 1e4) / 1e4;
+        (h.resource_type == "task" ? tasks : notes).push_back(std::move(o));
+        ++total;
+    }
+    int tokens = query_vector->tokens;
+    json::object out{{"notes", std::move(notes)}, {"tasks", std::move(tasks)},
+                     {"totalResults", total},     {"cached", false},
+                     {"tokensUsed", tokens},      {"model", model}};
+    if (auto r = record(total, false, tokens, out); !r) return unexpected(r.error());
+    return out;
 }
 
 }  // namespace orvanta::api

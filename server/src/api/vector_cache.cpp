@@ -4,25 +4,23 @@
 
 namespace orvanta::api {
 
-VectorCache::Found VectorCache::find(const std::string& user, const std::string& model,
-                                     clock::time_point now) {
+std::shared_ptr<const UserVectors> VectorCache::find(const std::string& user,
+                                                     const std::string& model, std::int64_t version,
+                                                     clock::time_point now) {
     std::lock_guard lock(m_mutex);
     auto it = m_entries.find(user + "\n" + model);
-    if (it == m_entries.end()) return {};
+    if (it == m_entries.end() || it->second.vectors->version != version) return nullptr;
     it->second.used = now;
-    return {it->second.vectors, now - it->second.checked < k_revalidate_after};
-}
-
-void VectorCache::touch(const std::string& user, const std::string& model, clock::time_point now) {
-    std::lock_guard lock(m_mutex);
-    if (auto it = m_entries.find(user + "\n" + model); it != m_entries.end())
-        it->second.checked = now;
+    return it->second.vectors;
 }
 
 void VectorCache::store(const std::string& user, const std::string& model,
                         std::shared_ptr<const UserVectors> vectors, clock::time_point now) {
     std::lock_guard lock(m_mutex);
-    m_entries[user + "\n" + model] = Entry{std::move(vectors), now, now};
+    Entry& entry = m_entries[user + "\n" + model];
+    // A slower load of an older version must not replace what a later one brought.
+    if (entry.vectors && entry.vectors->version > vectors->version) return;
+    entry = Entry{std::move(vectors), now};
     std::size_t total = 0;
     for (const auto& [k, e] : m_entries) total += e.vectors->floats();
     while (total > k_max_cached_floats && m_entries.size() > 1) {
