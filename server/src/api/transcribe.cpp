@@ -1,12 +1,107 @@
 // Audio transcription; see transcribe.hpp.
 #include "api/transcribe.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
 #include "ai/providers/clients.hpp"
+#include "ai/speech/speech_engine.hpp"
 #include "api/ai_store.hpp"
 #include "http/multipart.hpp"
 
 namespace orvanta::api {
 namespace json = boost::json;
+namespace speech = ai::speech;
+
+namespace {
+
+const char* const k_provider_hint =
+    "ajoutez votre clé OpenAI dans le profil, ou configurez OPENAI_API_KEY (ou "
+    "ORVANTA_OPENAI_BASE_URL vers un serveur compatible) sur le serveur.";
+
+/// The process's built-in recogniser, made on first use. Models are read from Debian's
+/// pocketsphinx-en-us and ORVANTA_SPEECH_MODELS; a recognition keeps a core busy, so no more
+/// run at once per model than there are cores (up to four).
+speech::SpeechEngine& local_engine() {
+    static speech::SpeechEngine engine(
+        [] {
+            speech::ModelFolders folders;
+            if (const char* root = std::getenv("ORVANTA_SPEECH_MODELS"); root && *root)
+                folders.custom_root = root;
+            return folders;
+        }(),
+        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
+    return engine;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+/// The form's "language" field when sent; else the first language the caller's browser asks
+/// for (its interface language is the best guess at what was spoken); else English.
+std::string spoken_language(const std::vector<http::FormPart>& parts, const http::Request& req) {
+    if (const auto* field = http::find_part(parts, "language");
+        field && !trim(field->bytes).empty())
+        return std::string(trim(field->bytes));
+    std::string accept = req.header("accept-language");
+    std::string_view first = accept;
+    first = trim(first.substr(0, first.find(',')));
+    first = trim(first.substr(0, first.find(';')));
+    if (first.empty() || first == "*" || !speech::normalise_language(first)) return "en";
+    return std::string(first);
+}
+
+ApiError speech_failure(const speech::SpeechError& e) {
+    using kind = speech::SpeechError::kind;
+    switch (e.what) {
+        case kind::bad_language:
+        case kind::unreadable:
+            return bad_request(e.message);
+        case kind::too_long:
+            return {413, e.message, "Recording too long", {}};
+        case kind::no_model:
+            return {503,
+                    "Transcription indisponible. " + e.message + " Ou bien, " + k_provider_hint,
+                    "Transcription not available",
+                    {}};
+        case kind::timed_out:
+        case kind::engine_failed:
+            break;
+    }
+    return server_error(e.message);
+}
+
+/// The built-in engine: no provider, no credits; the answer names the engine and its model.
+Expected<json::object, ApiError> transcribe_locally(ApiContext& ctx, const Caller& caller,
+                                                    const std::vector<http::FormPart>& parts,
+                                                    const http::FormPart& file,
+                                                    const http::Request& req) {
+    auto heard = local_engine().transcribe(file.bytes, spoken_language(parts, req));
+    if (!heard) {
+        spdlog::warn("api: local transcription failed: {} ({})", heard.error().message,
+                     heard.error().detail);
+        return unexpected(speech_failure(heard.error()));
+    }
+    std::string model = "pocketsphinx-" + heard->language;
+    json::array segments;
+    for (const auto& s : heard->transcript.segments)
+        segments.push_back(
+            json::object{{"id", s.id}, {"start", s.start}, {"end", s.end}, {"text", s.text}});
+    (void)in_tx<bool>(ctx, caller, [&](db::Connection& c) {
+        return sql::record_cost(c, caller.user_id, {"local", model, "transcribe", 0, 0, 0, false});
+    });
+    return json::object{{"text", heard->transcript.text},
+                        {"segments", std::move(segments)},
+                        {"language", heard->language.substr(0, heard->language.find('-'))},
+                        {"provider", "local"},
+                        {"model", model}};
+}
+
+}  // namespace
 
 Expected<json::object, ApiError> transcribe(ApiContext& ctx, const Caller& caller,
                                             const http::Request& req) {
@@ -22,14 +117,7 @@ Expected<json::object, ApiError> transcribe(ApiContext& ctx, const Caller& calle
     if (!profile) return unexpected(profile.error());
     bool deployment_pays = profile->openai_key.empty();
     if (deployment_pays && d.openai_key.empty() && !d.openai_keyless)
-        return unexpected(
-            ApiError{503,
-                     "Transcription indisponible : aucun service de reconnaissance "
-                     "vocale n'est configuré. Ajoutez votre clé OpenAI dans le profil, "
-                     "ou configurez OPENAI_API_KEY (ou ORVANTA_OPENAI_BASE_URL vers un "
-                     "serveur compatible) sur le serveur.",
-                     "Transcription not available",
-                     {}});
+        return transcribe_locally(ctx, caller, *parts, *file, req);
     if (deployment_pays) {
         auto spent = in_tx<std::optional<int>>(ctx, caller, [&](db::Connection& c) {
             return sql::spend_credits(c, caller.user_id, 1);

@@ -1,6 +1,7 @@
 // POST /api/ai/transcribe: the multipart upload's "audio" file goes to an OpenAI-compatible
-// transcription server (the user's key, else the deployment's for one credit). The built-in
-// engine has no speech recogniser, so without either the answer is a 503 saying what to set.
+// transcription server (the user's key, else the deployment's for one credit). Without either,
+// the built-in offline recogniser answers for languages it has a model for, free of credits;
+// for any other language the answer is a 503 saying what to set.
 #pragma once
 
 #include <boost/json.hpp>

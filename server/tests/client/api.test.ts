@@ -205,22 +205,6 @@ describe("AI endpoints with the built-in engine", () => {
     expect(stats.json.rateLimitStats.dailyLimit).toBeGreaterThan(0);
     expect(typeof stats.json.tokensUsed).toBe("number");
   });
-
-  it("says what to configure when no speech recogniser is available", async () => {
-    const form = new FormData();
-    form.append(
-      "audio",
-      new Blob([new Uint8Array([0x1a, 0x45, 0xdf, 0xa3])], { type: "audio/webm" }),
-      "audio.webm",
-    );
-    const res = await fetch(`${url}/api/ai/transcribe`, {
-      method: "POST",
-      headers: { Authorization: `Bearer ${alice.session.access_token}` },
-      body: form,
-    });
-    expect(res.status).toBe(503);
-    expect(((await res.json()) as any).error).toMatch(/OPENAI_API_KEY/);
-  });
 });
 
 describe("embeddings and semantic search", () => {
