@@ -116,8 +116,9 @@ http::Response dispatch(const http::Request& req, AppContext& ctx) {
 }  // namespace
 
 std::size_t body_limit(std::string_view target, const config::Options& o) {
-    return starts_with(target, "/storage/v1/object/") ? std::max(o.upload_limit, o.body_limit)
-                                                      : o.body_limit;
+    bool upload =
+        starts_with(target, "/storage/v1/object/") || starts_with(target, "/api/ai/transcribe");
+    return upload ? std::max(o.upload_limit, o.body_limit) : o.body_limit;
 }
 
 bool may_block(const http::Request& req) {

@@ -24,7 +24,7 @@ struct AppContext {
     const web::StaticSite* site = nullptr;  // null without --web-root
 };
 
-/// The largest request body accepted for a target (uploads to the file store get their own).
+/// The largest request body accepted for a target (file uploads and recordings get their own).
 std::size_t body_limit(std::string_view target, const config::Options& o);
 
 /// Whether answering may take long (password hashing, AI providers, uploads), so that it

@@ -34,10 +34,11 @@ function freePort(): Promise<number> {
   });
 }
 
-// AI provider settings are never inherited: a developer's own key must not turn the tests'
-// local-engine expectations into calls to a paid provider. A test passes the ones it wants.
+// AI provider and speech-model settings are never inherited: a developer's own key or model must
+// not turn the tests' local-engine expectations into calls to a paid provider or another model.
+// A test passes the ones it wants.
 const PROVIDER_ENV =
-  /^(OPENAI|ANTHROPIC|GOOGLE)_API_KEY$|^ORVANTA_(OPENAI|ANTHROPIC|GEMINI|EMBEDDING|TRANSCRIPTION)_/;
+  /^(OPENAI|ANTHROPIC|GOOGLE)_API_KEY$|^ORVANTA_(OPENAI|ANTHROPIC|GEMINI|EMBEDDING|TRANSCRIPTION|SPEECH)_/;
 
 function serviceEnv(extra: Record<string, string>): NodeJS.ProcessEnv {
   const env = Object.fromEntries(
