@@ -18,7 +18,8 @@ namespace json = boost::json;
 
 namespace {
 
-// The cached answer, if any, and the caller's embedding version, in one round trip.
+// The cached candidates (computed at the current version), if any, and the caller's embedding
+// version, in one round trip.
 constexpr const char* k_lookup = R"(
 WITH current AS (
   SELECT coalesce((SELECT version FROM private.embedding_versions WHERE user_id = $1::uuid), 0)
@@ -29,34 +30,40 @@ SELECT (SELECT response::text FROM public.semantic_search_cache
        current.version
   FROM current)";
 
-// The search log and, for a computed answer, the cached copy, written in one statement. Both are
-// bookkeeping that a crash may lose, so the commit does not wait for the WAL flush.
-constexpr const char* k_record = R"(
+// The rows of the hits, read through the decrypting views (deleted ones drop out here), and,
+// once they settle the answer (enough live rows, or no more candidates), the search log and the
+// ranked candidates for the answer cache, all in one round trip. Log and cache are bookkeeping
+// that a crash may lose, so the commit does not wait for the WAL flush.
+constexpr const char* k_rows_and_record = R"(
 WITH relaxed AS (SELECT set_config('synchronous_commit', 'off', true) AS setting),
-     put AS (
+found AS (
+  SELECT 'task' AS kind, t.id::text AS id, coalesce(t.title, '') AS title,
+         coalesce(t.description, '') AS body, coalesce(array_to_json(t.tags)::text, '[]') AS tags
+    FROM unnest($2::uuid[]) AS h(id) JOIN public.tasks_decrypted t ON t.id = h.id
+   WHERE t.user_id = $1::uuid AND t.deleted_at IS NULL
+  UNION ALL
+  SELECT 'note', n.id::text, coalesce(n.title, ''), coalesce(n.content, ''),
+         coalesce(array_to_json(n.tags)::text, '[]')
+    FROM unnest($3::uuid[]) AS h(id) JOIN public.notes_decrypted n ON n.id = h.id
+   WHERE n.user_id = $1::uuid AND n.deleted_at IS NULL),
+settled AS (SELECT (SELECT count(*) FROM found) >= $6::integer OR $7::boolean AS yes),
+put AS (
   INSERT INTO public.semantic_search_cache
     (user_id, query_hash, response, expires_at, embedding_version)
-  SELECT $1::uuid, $10, $11::jsonb, now() + make_interval(secs => $12::integer), $13::bigint
-   WHERE $11::jsonb IS NOT NULL
+  SELECT $1::uuid, $4, $5::jsonb, now() + make_interval(secs => $8::integer), $9::bigint
+    FROM settled WHERE settled.yes AND $5::jsonb IS NOT NULL
   ON CONFLICT (user_id, query_hash) DO UPDATE
      SET response = EXCLUDED.response, created_at = now(), expires_at = EXCLUDED.expires_at,
-         embedding_version = EXCLUDED.embedding_version)
-INSERT INTO public.semantic_search_logs
-  (user_id, query, resource_type, match_threshold, match_count, results_count, cached, tokens_used, duration_ms)
-SELECT $1::uuid, $2, $3, $4::real, $5::integer, $6::integer, $7::boolean, $8::integer, $9::integer
-  FROM relaxed)";
-
-// Rows of the hits, read through the decrypting views; deleted ones drop out here.
-constexpr const char* k_hit_rows = R"(
-SELECT 'task', id::text, coalesce(title, ''), coalesce(description, ''),
-       coalesce(array_to_json(tags)::text, '[]')
-  FROM public.tasks_decrypted
- WHERE user_id = $1::uuid AND id = ANY($2::uuid[]) AND deleted_at IS NULL
-UNION ALL
-SELECT 'note', id::text, coalesce(title, ''), coalesce(content, ''),
-       coalesce(array_to_json(tags)::text, '[]')
-  FROM public.notes_decrypted
- WHERE user_id = $1::uuid AND id = ANY($3::uuid[]) AND deleted_at IS NULL)";
+         embedding_version = EXCLUDED.embedding_version),
+logged AS (
+  INSERT INTO public.semantic_search_logs
+    (user_id, query, resource_type, match_threshold, match_count, results_count, cached,
+     tokens_used, duration_ms)
+  SELECT $1::uuid, $10, $11, $12::real, $6::integer,
+         least((SELECT count(*) FROM found), $6::integer), $13::boolean, $14::integer,
+         $15::integer
+    FROM settled, relaxed WHERE settled.yes)
+SELECT kind, id, title, body, tags FROM found)";
 
 /// Result texts are previews (the dialog shows two lines); whole notes stay out of the answer.
 constexpr std::size_t k_preview_bytes = 500;
@@ -127,22 +134,31 @@ std::string id_array(const std::vector<ScoredId>& hits, std::string_view type) {
     return ids + "}";
 }
 
-/// Result objects of the hits whose resources are live, keyed "type/id".
-Expected<std::unordered_map<std::string, json::object>, ApiError> hit_rows(
-    ApiContext& ctx, const Caller& caller, const std::vector<ScoredId>& hits) {
-    std::unordered_map<std::string, json::object> rows;
-    if (hits.empty()) return rows;
-    auto r = run_statement(ctx, caller, k_hit_rows,
-                           {caller.user_id, id_array(hits, "task"), id_array(hits, "note")});
-    if (!r) return unexpected(r.error());
-    for (int i = 0; i < r->rows(); ++i) {
-        std::string_view type = r->get(i, 0);
-        json::object o{{"id", r->get(i, 1)}, {"title", r->get(i, 2)}};
-        o[type == "task" ? "description" : "content"] = preview(std::string(r->get(i, 3)));
-        o["tags"] = json::parse(r->get(i, 4));
-        rows.emplace(std::string(type) + "/" + std::string(r->get(i, 1)), std::move(o));
+// Cached entries hold the ranked candidates, not the rows: a cached answer then shows the
+// resources as they are now, and a deletion since only drops a line.
+std::string candidates_json(const std::vector<ScoredId>& hits, bool exhausted) {
+    json::array list;
+    for (const auto& h : hits) list.push_back(json::array{h.resource_type, h.id, h.similarity});
+    return json::serialize(json::object{{"hits", std::move(list)}, {"exhausted", exhausted}});
+}
+
+std::optional<std::pair<std::vector<ScoredId>, bool>> parse_candidates(std::string_view text) {
+    boost::system::error_code ec;
+    json::value v = json::parse(text, ec);
+    const json::object* o = ec ? nullptr : v.if_object();
+    const json::array* list = o && o->contains("hits") ? o->at("hits").if_array() : nullptr;
+    const bool* exhausted = o && o->contains("exhausted") ? o->at("exhausted").if_bool() : nullptr;
+    if (!list || !exhausted) return std::nullopt;
+    std::vector<ScoredId> hits;
+    for (const auto& item : *list) {
+        const json::array* h = item.if_array();
+        if (!h || h->size() != 3 || !(*h)[0].is_string() || !(*h)[1].is_string() ||
+            !(*h)[2].is_number())
+            return std::nullopt;
+        hits.push_back({std::string((*h)[0].as_string()), std::string((*h)[1].as_string()),
+                        (*h)[2].to_number<float>()});
     }
-    return rows;
+    return std::pair{std::move(hits), *exhausted};
 }
 
 }  // namespace
@@ -201,59 +217,64 @@ Expected<json::object, ApiError> semantic_search(ApiContext& ctx, const Caller& 
     const std::string& user = caller.user_id;
     std::string model = embedding_model(ctx);
     std::string key = search_key(*request, model);
+    const auto wanted = static_cast<std::size_t>(request->match_count);
 
-    std::int64_t version = 0;
-    auto record = [&](long results, bool cached, int tokens,
-                      const std::optional<json::object>& answer) -> Expected<bool, ApiError> {
+    auto lookup = run_statement(ctx, caller, k_lookup, {user, key});
+    if (!lookup) return unexpected(lookup.error());
+    // Cached candidates and in-memory vectors are used only as of this version.
+    const std::int64_t version = std::stoll(std::string(lookup->get(0, 1)));
+    std::optional<std::pair<std::vector<ScoredId>, bool>> cached;
+    if (!lookup->is_null(0, 0)) cached = parse_candidates(lookup->get(0, 0));
+
+    std::optional<std::vector<float>> query;
+    int tokens = 0;
+    std::vector<ScoredId> hits;
+    std::unordered_map<std::string, json::object> rows;  // "type/id" → result
+    // Vectors of resources deleted since they were embedded drop out when their rows are read;
+    // when that leaves too few, the scan is asked for more until none are left to take.
+    for (std::size_t asked = wanted;; asked *= 2) {
+        bool exhausted;
+        if (cached) {
+            hits = std::move(cached->first);
+            exhausted = cached->second;
+        } else {
+            if (!query) {
+                auto embedded = embed_texts(ctx, {request->query});
+                if (!embedded) return unexpected(embedded.error());
+                query = std::move(embedded->vectors[0]);
+                tokens = embedded->tokens;
+            }
+            auto vectors = user_vectors(ctx, caller, model, version);
+            if (!vectors) return unexpected(vectors.error());
+            hits = score(**vectors, *query, request->resource_type,
+                         static_cast<float>(request->match_threshold), asked);
+            exhausted = hits.size() < asked;
+        }
         int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                       std::chrono::steady_clock::now() - started)
                                       .count());
         auto r = run_statement(
-            ctx, caller, k_record,
-            {user, request->query, request->resource_type, std::to_string(request->match_threshold),
-             std::to_string(request->match_count), std::to_string(results),
-             cached ? "true" : "false", std::to_string(tokens), std::to_string(ms), key,
-             answer ? db::Param(json::serialize(*answer)) : std::nullopt,
-             std::to_string(k_search_cache_seconds), std::to_string(version)});
+            ctx, caller, k_rows_and_record,
+            {user, id_array(hits, "task"), id_array(hits, "note"), key,
+             cached ? std::nullopt : db::Param(candidates_json(hits, exhausted)),
+             std::to_string(wanted), exhausted ? "true" : "false",
+             std::to_string(k_search_cache_seconds), std::to_string(version), request->query,
+             request->resource_type, std::to_string(request->match_threshold),
+             cached ? "true" : "false", std::to_string(cached ? 0 : tokens), std::to_string(ms)});
         if (!r) return unexpected(r.error());
-        return true;
-    };
-
-    auto lookup = run_statement(ctx, caller, k_lookup, {user, key});
-    if (!lookup) return unexpected(lookup.error());
-    // Cached answers and in-memory vectors are used only as of this version.
-    version = std::stoll(std::string(lookup->get(0, 1)));
-    if (!lookup->is_null(0, 0)) {
-        boost::system::error_code ec;
-        json::value v = json::parse(lookup->get(0, 0), ec);
-        if (!ec && v.is_object()) {
-            json::object answer = std::move(v.as_object());
-            answer["cached"] = true;
-            answer["tokensUsed"] = 0;
-            auto total =
-                answer.contains("totalResults") ? answer["totalResults"].to_number<long>() : 0;
-            if (auto r = record(total, true, 0, std::nullopt); !r) return unexpected(r.error());
-            return answer;
+        rows.clear();
+        for (int i = 0; i < r->rows(); ++i) {
+            std::string_view type = r->get(i, 0);
+            json::object o{{"id", r->get(i, 1)}, {"title", r->get(i, 2)}};
+            o[type == "task" ? "description" : "content"] = preview(std::string(r->get(i, 3)));
+            o["tags"] = json::parse(r->get(i, 4));
+            rows.emplace(std::string(type) + "/" + std::string(r->get(i, 1)), std::move(o));
         }
-    }
-
-    auto query_vector = embed_texts(ctx, {request->query});
-    if (!query_vector) return unexpected(query_vector.error());
-    auto vectors = user_vectors(ctx, caller, model, version);
-    if (!vectors) return unexpected(vectors.error());
-
-    // Vectors of resources deleted since they were embedded drop out when their rows are read;
-    // when that leaves too few, the scan is asked for more until none are left to take.
-    const auto wanted = static_cast<std::size_t>(request->match_count);
-    std::vector<ScoredId> hits;
-    std::unordered_map<std::string, json::object> rows;
-    for (std::size_t asked = wanted;; asked *= 2) {
-        hits = score(**vectors, query_vector->vectors[0], request->resource_type,
-                     static_cast<float>(request->match_threshold), asked);
-        auto read = hit_rows(ctx, caller, hits);
-        if (!read) return unexpected(read.error());
-        rows = std::move(*read);
-        if (rows.size() >= wanted || hits.size() < asked) break;
+        if (rows.size() >= wanted || exhausted) break;
+        if (cached) {  // too many deleted since it was cached: search afresh
+            asked = std::max(asked, hits.size());
+            cached.reset();
+        }
     }
 
     json::array notes, tasks;
@@ -267,12 +288,12 @@ Expected<json::object, ApiError> semantic_search(ApiContext& ctx, const Caller& 
         (h.resource_type == "task" ? tasks : notes).push_back(std::move(o));
         ++total;
     }
-    int tokens = query_vector->tokens;
-    json::object out{{"notes", std::move(notes)}, {"tasks", std::move(tasks)},
-                     {"totalResults", total},     {"cached", false},
-                     {"tokensUsed", tokens},      {"model", model}};
-    if (auto r = record(total, false, tokens, out); !r) return unexpected(r.error());
-    return out;
+    return json::object{{"notes", std::move(notes)},
+                        {"tasks", std::move(tasks)},
+                        {"totalResults", total},
+                        {"cached", cached.has_value()},
+                        {"tokensUsed", cached ? 0 : tokens},
+                        {"model", model}};
 }
 
 }  // namespace orvanta::api

@@ -1,7 +1,8 @@
 // POST /api/search/semantic: the query is embedded with the same model as the stored vectors,
 // scored against the caller's vectors in memory (vector_cache.hpp) with the local engine's
-// top-k scan, and the best matches above the threshold come back with their text. Answers are
-// cached per user for a few minutes and every search is logged.
+// top-k scan, and the best matches above the threshold come back with their text. The ranked
+// matches are cached per user for a few minutes (while the user's vectors stay unchanged) and
+// every search is logged.
 #pragma once
 
 #include <boost/json.hpp>
@@ -16,7 +17,7 @@ inline constexpr double k_default_match_threshold = 0.3;
 inline constexpr int k_default_match_count = 10;
 inline constexpr int k_max_match_count = 100;
 inline constexpr std::size_t k_max_query_bytes = 2000;
-/// How long an identical search is answered from semantic_search_cache.
+/// How long an identical search takes its matches from semantic_search_cache.
 inline constexpr int k_search_cache_seconds = 300;
 
 struct SearchRequest {
