@@ -3,7 +3,7 @@
 // cache, credits left alone, the embedding queue and semantic search.
 import { randomUUID } from "node:crypto";
 import { beforeAll, describe, expect, it } from "vitest";
-import { serviceClient, signedInUser, url } from "./support/clients";
+import { credits, serviceClient, signedInUser, url } from "./support/clients";
 
 type User = Awaited<ReturnType<typeof signedInUser>>;
 
@@ -21,16 +21,6 @@ async function call(
     body: init.body === undefined ? undefined : JSON.stringify(init.body),
   });
   return { status: res.status, headers: res.headers, json: (await res.json()) as any };
-}
-
-async function credits(user: User): Promise<number> {
-  const { data, error } = await user.client
-    .from("profiles")
-    .select("ai_credits")
-    .eq("id", user.id)
-    .single();
-  if (error) throw error;
-  return data.ai_credits;
 }
 
 const endpoints: [string, string][] = [

@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { signedInUser, url } from "./support/clients";
+import { credits, signedInUser, url } from "./support/clients";
 
 type User = Awaited<ReturnType<typeof signedInUser>>;
 
@@ -62,19 +62,9 @@ async function transcribe(
   return { status: res.status, json: (await res.json()) as any };
 }
 
-async function credits(): Promise<number> {
-  const { data, error } = await user.client
-    .from("profiles")
-    .select("ai_credits")
-    .eq("id", user.id)
-    .single();
-  if (error) throw error;
-  return data.ai_credits;
-}
-
 describe("transcription with the built-in engine", () => {
   it("transcribes an English WebM/Opus recording into timed segments, free of credits", async () => {
-    const before = await credits();
+    const before = await credits(user);
     const res = await transcribe(webm, { acceptLanguage: "en-US,en;q=0.9" });
     expect(res.status, JSON.stringify(res.json)).toBe(200);
     expect(res.json).toMatchObject({
@@ -98,7 +88,7 @@ describe("transcription with the built-in engine", () => {
       expect(s.end).toBeGreaterThan(s.start);
     }
     expect(res.json.segments.map((s: any) => s.text).join(" ")).toBe(res.json.text);
-    expect(await credits()).toBe(before);
+    expect(await credits(user)).toBe(before);
   });
 
   it("answers 503 naming what to configure for a language without a model", async () => {

@@ -61,6 +61,17 @@ export async function signedInUser(tag: string) {
   return { client, email, password, id: data.user!.id, session: data.session! };
 }
 
+/** The AI credits left on a user's profile, read as that user. */
+export async function credits(user: Awaited<ReturnType<typeof signedInUser>>): Promise<number> {
+  const { data, error } = await user.client
+    .from("profiles")
+    .select("ai_credits")
+    .eq("id", user.id)
+    .single();
+  if (error) throw error;
+  return data.ai_credits;
+}
+
 /** The confirmation link of the latest mail sent to `email`. */
 export function confirmationLink(email: string): string {
   const files = readdirSync(mailDir)
