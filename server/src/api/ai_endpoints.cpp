@@ -2,13 +2,12 @@
 // outside any transaction so a slow provider never holds a database connection.
 #include "api/ai_endpoints.hpp"
 
-#include <sodium.h>
-
 #include <chrono>
 
 #include "ai/providers/clients.hpp"
 #include "api/ai_store.hpp"
 #include "api/prompts.hpp"
+#include "auth/password.hpp"
 #include "json_api.hpp"
 
 namespace orvanta::api {
@@ -122,12 +121,7 @@ std::string answer_cache_key(std::string_view endpoint, std::string_view model,
                              const json::object& body) {
     std::string material =
         std::string(endpoint) + "\n" + std::string(model) + "\n" + json::serialize(body);
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(material.data()),
-                       material.size());
-    char hex[crypto_hash_sha256_BYTES * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return hex;
+    return auth::sha256_hex(material);
 }
 
 Expected<json::object, ApiError> run_ai_endpoint(ApiContext& ctx, const Caller& caller,

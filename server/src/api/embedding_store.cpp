@@ -112,16 +112,6 @@ constexpr const char* k_load_vectors = R"(
 SELECT resource_type, resource_id::text, embedding
   FROM public.embeddings WHERE user_id = $1::uuid AND model = $2)";
 
-std::string id_array(const std::vector<QueueItem>& items, std::string_view type) {
-    std::string out = "{";
-    for (const auto& i : items) {
-        if (i.resource_type != type) continue;
-        if (out.size() > 1) out += ',';
-        out += i.resource_id;  // uuids came from the database: no quoting needed
-    }
-    return out + "}";
-}
-
 std::uint32_t read_u32(const char* p) {
     std::uint32_t v;
     std::memcpy(&v, p, 4);
@@ -198,7 +188,8 @@ Expected<std::vector<QueueItem>, db::PgError> claim(db::Connection& c, const std
 Expected<std::vector<ResourceText>, db::PgError> texts(db::Connection& c, const std::string& user,
                                                        const std::vector<QueueItem>& items,
                                                        const std::string& model) {
-    auto r = c.exec(k_texts, {user, id_array(items, "task"), id_array(items, "note"), model});
+    auto r = c.exec(k_texts, {user, uuid_array(items, "task", &QueueItem::resource_id),
+                              uuid_array(items, "note", &QueueItem::resource_id), model});
     if (!r) return unexpected(r.error());
     std::vector<ResourceText> out;
     for (int i = 0; i < r->rows(); ++i)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/vector_cache.hpp"
@@ -21,6 +22,20 @@ inline constexpr int k_max_embedding_attempts = 3;
 struct QueueItem {
     std::string id, resource_type, resource_id;
 };
+
+/// The ids of the items of one resource type as a uuid[] literal. The ids were read from the
+/// database as uuids, so they need no quoting.
+template <class Item>
+std::string uuid_array(const std::vector<Item>& items, std::string_view type,
+                       std::string Item::*id) {
+    std::string out = "{";
+    for (const auto& item : items) {
+        if (item.resource_type != type) continue;
+        if (out.size() > 1) out += ',';
+        out += item.*id;
+    }
+    return out + "}";
+}
 
 /// Queues one of the user's live resources; false when it is not theirs or not there.
 Expected<bool, db::PgError> enqueue(db::Connection& c, const std::string& user,

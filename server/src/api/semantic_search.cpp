@@ -1,8 +1,6 @@
 // Semantic search over the caller's embeddings; see semantic_search.hpp.
 #include "api/semantic_search.hpp"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -11,6 +9,7 @@
 
 #include "api/embedding_store.hpp"
 #include "api/embeddings.hpp"
+#include "auth/password.hpp"
 #include "embedding.hpp"
 
 namespace orvanta::api {
@@ -78,12 +77,7 @@ std::string preview(std::string text) {
 std::string search_key(const SearchRequest& r, const std::string& model) {
     std::string material = json::serialize(
         json::array{r.query, r.resource_type, r.match_threshold, r.match_count, model});
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(material.data()),
-                       material.size());
-    char hex[crypto_hash_sha256_BYTES * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return hex;
+    return auth::sha256_hex(material);
 }
 
 void scan(const VectorSet& set, std::size_t dim, const std::vector<float>& query, const char* type,
@@ -122,16 +116,6 @@ Expected<std::shared_ptr<const UserVectors>, ApiError> user_vectors(ApiContext& 
         ctx.vectors.store(caller.user_id, model, shared, now);
         return shared;
     });
-}
-
-std::string id_array(const std::vector<ScoredId>& hits, std::string_view type) {
-    std::string ids = "{";
-    for (const auto& h : hits) {
-        if (h.resource_type != type) continue;
-        if (ids.size() > 1) ids += ',';
-        ids += h.id;  // uuids read from the database: no quoting needed
-    }
-    return ids + "}";
 }
 
 // Cached entries hold the ranked candidates, not the rows: a cached answer then shows the
@@ -255,7 +239,8 @@ Expected<json::object, ApiError> semantic_search(ApiContext& ctx, const Caller& 
                                       .count());
         auto r = run_statement(
             ctx, caller, k_rows_and_record,
-            {user, id_array(hits, "task"), id_array(hits, "note"), key,
+            {user, sql::uuid_array(hits, "task", &ScoredId::id),
+             sql::uuid_array(hits, "note", &ScoredId::id), key,
              cached ? std::nullopt : db::Param(candidates_json(hits, exhausted)),
              std::to_string(wanted), exhausted ? "true" : "false",
              std::to_string(k_search_cache_seconds), std::to_string(version), request->query,
