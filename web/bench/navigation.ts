@@ -2,11 +2,10 @@
 // built front end: from the click on the page menu's entry to the first paint of the new screen's
 // heading, 20 times each way, reported as medians and as a ratio to a full load of the same screen
 // (address entered, to the same paint) measured in the same run.
-import { createClient } from "@supabase/supabase-js";
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
-import ws from "ws";
 import { startService } from "../../server/tests/client/support/service";
+import { createConfirmedUser } from "../e2e/support/backend";
 import { launchBrowser } from "../e2e/support/browser";
 
 const ROUNDS = 20;
@@ -52,12 +51,7 @@ export async function main(): Promise<void> {
   try {
     const email = `bench-nav-${Date.now()}@example.test`;
     const password = "bench password 1234";
-    const admin = createClient(service.url, service.serviceRoleKey, {
-      auth: { persistSession: false },
-      realtime: { transport: ws as never },
-    });
-    const created = await admin.auth.admin.createUser({ email, password, email_confirm: true });
-    if (created.error) throw created.error;
+    await createConfirmedUser(service.url, service.serviceRoleKey, email, password);
 
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
     await page.goto(`${service.url}/login?redirect=/tasks`);

@@ -1,9 +1,8 @@
 // Benchmark of the store layer's synchronisation in Chromium against a local service: replay of
 // 1,000 queued task changes and a pull of 10,000 tasks into OrvantaDB, each reported per second and
 // as a ratio to the raw backend rate of the same rows measured in the same page and run.
-import ws from "ws";
-import { createClient } from "@supabase/supabase-js";
 import { startService } from "../../server/tests/client/support/service";
+import { createConfirmedUser } from "../e2e/support/backend";
 import { buildHarness, newProfile, openHarness } from "../e2e/store/harness";
 
 const REPLAYED = 1_000;
@@ -13,12 +12,7 @@ export async function main(): Promise<void> {
   const service = await startService({ webRoot: await buildHarness() });
   const email = `bench-${Date.now()}@example.test`;
   const password = "bench password 1234";
-  const admin = createClient(service.url, service.serviceRoleKey, {
-    auth: { persistSession: false },
-    realtime: { transport: ws as never },
-  });
-  const created = await admin.auth.admin.createUser({ email, password, email_confirm: true });
-  if (created.error) throw created.error;
+  await createConfirmedUser(service.url, service.serviceRoleKey, email, password);
   const { context, page } = await openHarness(await newProfile(), service.url + "/");
   try {
     const figures = await page.evaluate(

@@ -5,9 +5,8 @@
 // local tasks against 100 in the same run.
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import ws from "ws";
-import { createClient } from "@supabase/supabase-js";
 import { startService } from "../../server/tests/client/support/service";
+import { createConfirmedUser, signInInMemory } from "../e2e/support/backend";
 import { launchBrowser } from "../e2e/support/browser";
 
 const SIZES = [100, 5_000];
@@ -47,26 +46,8 @@ type Service = Awaited<ReturnType<typeof startService>>;
 async function measure(service: Service, browser: import("playwright-core").Browser, size: number) {
   const email = `bench-tasks-${size}-${Date.now()}@example.test`;
   const password = "bench password 1234";
-  const admin = createClient(service.url, service.serviceRoleKey, {
-    auth: { persistSession: false },
-    realtime: { transport: ws as never },
-  });
-  const created = await admin.auth.admin.createUser({ email, password, email_confirm: true });
-  if (created.error) throw created.error;
-  const stored = new Map<string, string>();
-  const client = createClient(service.url, service.anonKey, {
-    auth: {
-      storageKey: "sb-auth-token",
-      storage: {
-        getItem: (k) => stored.get(k) ?? null,
-        setItem: (k, v) => void stored.set(k, v),
-        removeItem: (k) => void stored.delete(k),
-      },
-    },
-    realtime: { transport: ws as never },
-  });
-  const signedIn = await client.auth.signInWithPassword({ email, password });
-  if (signedIn.error) throw signedIn.error;
+  await createConfirmedUser(service.url, service.serviceRoleKey, email, password);
+  const { userId, session } = await signInInMemory(service.url, service.anonKey, email, password);
 
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   await context.addInitScript((session) => {
@@ -81,7 +62,7 @@ async function measure(service: Service, browser: import("playwright-core").Brow
         ),
       );
     }).observe(document, { childList: true, subtree: true });
-  }, stored.get("sb-auth-token")!);
+  }, session);
   const page = await context.newPage();
   await page.goto(`${service.url}/tasks`);
   await page.getByRole("heading", { name: "Mes Tâches" }).waitFor({ timeout: 60_000 });
@@ -115,7 +96,7 @@ async function measure(service: Service, browser: import("playwright-core").Brow
           tx.onerror = () => reject(tx.error);
         };
       }),
-    { size, userId: signedIn.data.user!.id },
+    { size, userId },
   );
 
   const paints: number[] = [];

@@ -2,11 +2,11 @@
 // rules, time blocking and recurrence, filters, sort and search, and offline edits that the Sync
 // button later delivers to the backend.
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import { createClient, type SupabaseClient } from "@supabase/supabase-js";
+import type { SupabaseClient } from "@supabase/supabase-js";
 import { format, setDate } from "date-fns";
 import { fr } from "date-fns/locale";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import ws from "ws";
+import { createConfirmedUser, signInInMemory } from "../support/backend";
 import { launchBrowser } from "../support/browser";
 
 const webUrl = inject("webUrl");
@@ -27,27 +27,10 @@ const visibleTitles = async () =>
     .evaluateAll((cards) => cards.map((c) => c.querySelector("button")?.textContent ?? ""));
 
 async function signInSession(): Promise<string> {
-  const admin = createClient(webUrl, inject("serviceRoleKey"), {
-    auth: { persistSession: false },
-    realtime: { transport: ws as never },
-  });
-  const created = await admin.auth.admin.createUser({ email, password, email_confirm: true });
-  if (created.error) throw created.error;
-  const stored = new Map<string, string>();
-  backend = createClient(webUrl, inject("anonKey"), {
-    auth: {
-      storageKey: "sb-auth-token",
-      storage: {
-        getItem: (k) => stored.get(k) ?? null,
-        setItem: (k, v) => void stored.set(k, v),
-        removeItem: (k) => void stored.delete(k),
-      },
-    },
-    realtime: { transport: ws as never },
-  });
-  const signedIn = await backend.auth.signInWithPassword({ email, password });
-  if (signedIn.error) throw signedIn.error;
-  return stored.get("sb-auth-token")!;
+  await createConfirmedUser(webUrl, inject("serviceRoleKey"), email, password);
+  const signedIn = await signInInMemory(webUrl, inject("anonKey"), email, password);
+  backend = signedIn.client;
+  return signedIn.session;
 }
 
 async function createTask(title: string) {
