@@ -1,10 +1,14 @@
 // Throughput and latency of the service against PostgreSQL itself, in one run: a primary-key
-// select and a single-row insert sent as HTTP requests (keep-alive, 2 client connections, a
-// fixed number of requests on loopback), then the same statements sent directly with libpq on
-// 2 connections. Prints rates, the ratio service/direct (goal >= 0.5) and p99 latencies.
+// select and a single-row insert sent as HTTP requests (keep-alive, 2 client connections on
+// loopback), and the same statements sent directly with libpq on 2 connections. The two take
+// turns in slices of a fixed number of requests, so both see the same machine: on a shared host
+// the speed drifts within seconds, which two phases one after the other would read as a
+// difference between them. Prints rates, the ratio service/direct (goal >= 0.5) and p99
+// latencies.
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <chrono>
@@ -21,32 +25,50 @@ using clock_type = std::chrono::steady_clock;
 namespace {
 
 constexpr int k_connections = 2;
-constexpr int k_requests_per_connection = 2000;
+constexpr int k_rounds = 10;
+constexpr int k_slice = 1000;  // requests per connection in one turn
 
 struct Result {
     double rate;
     double p99_ms;
 };
 
-Result measure(const std::function<void(int worker, int i)>& one) {
-    std::vector<std::vector<double>> lat(k_connections);
-    auto start = clock_type::now();
-    std::vector<std::thread> threads;
-    for (int w = 0; w < k_connections; ++w)
-        threads.emplace_back([&, w] {
-            for (int i = 0; i < k_requests_per_connection; ++i) {
-                auto t0 = clock_type::now();
-                one(w, i);
-                lat[w].push_back(
-                    std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
-            }
-        });
-    for (auto& t : threads) t.join();
-    double secs = std::chrono::duration<double>(clock_type::now() - start).count();
-    std::vector<double> all;
-    for (auto& l : lat) all.insert(all.end(), l.begin(), l.end());
-    std::sort(all.begin(), all.end());
-    return {all.size() / secs, all[static_cast<std::size_t>(all.size() * 0.99)]};
+using Work = std::function<void(int worker, int i)>;
+
+/// Runs `a` and `b` in turns, each turn `k_slice` requests on every connection; `i` numbers a
+/// connection's requests across turns.
+std::pair<Result, Result> measure_in_turns(const Work& a, const Work& b) {
+    struct Tally {
+        double seconds = 0;
+        std::vector<double> latencies;
+    } tally[2];
+    for (int round = 0; round < k_rounds; ++round)
+        for (int which = 0; which < 2; ++which) {
+            const Work& one = which == 0 ? a : b;
+            std::vector<std::vector<double>> lat(k_connections);
+            auto start = clock_type::now();
+            std::vector<std::thread> threads;
+            for (int w = 0; w < k_connections; ++w)
+                threads.emplace_back([&, w] {
+                    for (int i = 0; i < k_slice; ++i) {
+                        auto t0 = clock_type::now();
+                        one(w, round * k_slice + i);
+                        lat[w].push_back(
+                            std::chrono::duration<double, std::milli>(clock_type::now() - t0)
+                                .count());
+                    }
+                });
+            for (auto& t : threads) t.join();
+            Tally& t = tally[which];
+            t.seconds += std::chrono::duration<double>(clock_type::now() - start).count();
+            for (auto& l : lat) t.latencies.insert(t.latencies.end(), l.begin(), l.end());
+        }
+    auto result = [](Tally& t) {
+        std::sort(t.latencies.begin(), t.latencies.end());
+        return Result{t.latencies.size() / t.seconds,
+                      t.latencies[static_cast<std::size_t>(t.latencies.size() * 0.99)]};
+    };
+    return {result(tally[0]), result(tally[1])};
 }
 
 struct HttpClient {
@@ -118,29 +140,30 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<HttpClient>> http;
     for (int i = 0; i < k_connections; ++i)
         http.push_back(std::make_unique<HttpClient>(host, port));
-    int failures = 0;
+    std::atomic<int> failures = 0;
 
-    auto svc_select = measure([&](int w, int) {
-        if (http[w]->send(beast::http::verb::get, "/rest/v1/folders?select=*&id=eq." + id, key,
-                          "") != 200)
-            ++failures;
-    });
-    auto pg_select =
-        measure([&](int w, int) { exec(w, "SELECT * FROM public.folders WHERE id = $1", {id}); });
+    auto [svc_select, pg_select] = measure_in_turns(
+        [&](int w, int) {
+            if (http[w]->send(beast::http::verb::get, "/rest/v1/folders?select=*&id=eq." + id, key,
+                              "") != 200)
+                ++failures;
+        },
+        [&](int w, int) { exec(w, "SELECT * FROM public.folders WHERE id = $1", {id}); });
     report("primary-key select", svc_select, pg_select);
 
-    auto svc_insert = measure([&](int w, int i) {
-        std::string body =
-            R"({"user_id":")" + user + R"(","name":"s)" + std::to_string(w * 100000 + i) + R"("})";
-        if (http[w]->send(beast::http::verb::post, "/rest/v1/folders", key, body) != 201)
-            ++failures;
-    });
-    auto pg_insert = measure([&](int w, int i) {
-        exec(w, "INSERT INTO public.folders(user_id, name) VALUES ($1, $2)",
-             {user, "d" + std::to_string(w * 100000 + i)});
-    });
+    auto [svc_insert, pg_insert] = measure_in_turns(
+        [&](int w, int i) {
+            std::string body = R"({"user_id":")" + user + R"(","name":"s)" +
+                               std::to_string(w * 100000 + i) + R"("})";
+            if (http[w]->send(beast::http::verb::post, "/rest/v1/folders", key, body) != 201)
+                ++failures;
+        },
+        [&](int w, int i) {
+            exec(w, "INSERT INTO public.folders(user_id, name) VALUES ($1, $2)",
+                 {user, "d" + std::to_string(w * 100000 + i)});
+        });
     report("single-row insert", svc_insert, pg_insert);
     for (auto* c : pg) PQfinish(c);
-    if (failures) std::fprintf(stderr, "%d service requests failed\n", failures);
+    if (failures) std::fprintf(stderr, "%d service requests failed\n", failures.load());
     return failures ? 1 : 0;
 }

@@ -149,6 +149,7 @@ Expected<PgResult, PgError> Connection::exec_script(const std::string& sql) {
 bool Connection::reset() {
     PQreset(m_conn);
     m_prepared.clear();
+    m_caller = "";
     m_broken = false;
     return healthy();
 }

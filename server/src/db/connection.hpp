@@ -75,6 +75,11 @@ class Connection {
     bool reset();
     PGconn* raw() { return m_conn; }
 
+    /// Whose request settings the session keeps past its transactions (see db/request_tx):
+    /// "" while it runs as its login role, nullopt when not known.
+    const std::optional<std::string>& caller() const { return m_caller; }
+    void set_caller(std::optional<std::string> c) { m_caller = std::move(c); }
+
   private:
     /// The prepared name for `sql`, or "" when the cache is full (then it runs unnamed).
     struct Prepared {
@@ -89,6 +94,7 @@ class Connection {
     // cache is cleared on reset; its size is bounded because filters make texts vary.
     std::unordered_map<std::string, std::string> m_prepared;
     unsigned m_next_name = 0;
+    std::optional<std::string> m_caller = "";
 };
 
 Expected<std::unique_ptr<Connection>, PgError> connect(const std::string& conninfo);

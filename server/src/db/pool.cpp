@@ -1,6 +1,8 @@
 // Connection pool.
 #include "db/pool.hpp"
 
+#include "db/request_tx.hpp"
+
 namespace orvanta::db {
 
 Lease::~Lease() {
@@ -8,6 +10,15 @@ Lease::~Lease() {
 }
 
 Expected<Lease, PgError> Pool::acquire() {
+    auto lease = take();
+    if (!lease) return lease;
+    if (auto dropped = drop_caller(**lease); !dropped) return unexpected(dropped.error());
+    return lease;
+}
+
+Expected<Lease, PgError> Pool::acquire_for_request() { return take(); }
+
+Expected<Lease, PgError> Pool::take() {
     std::unique_lock lock(m_mutex);
     m_available.wait(lock, [&] { return !m_idle.empty() || m_open < m_size; });
     if (!m_idle.empty()) {

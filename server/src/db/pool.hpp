@@ -35,13 +35,18 @@ class Pool {
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    /// Waits for a free connection, opening one lazily up to the pool size.
+    /// Waits for a free connection, opening one lazily up to the pool size. It runs as the
+    /// service's login role: settings an earlier request left in its session are dropped first.
     Expected<Lease, PgError> acquire();
+    /// The same for a request transaction (db/request_tx), which replaces an earlier caller's
+    /// settings itself, or keeps them when they are the same caller's.
+    Expected<Lease, PgError> acquire_for_request();
     void close_all();
     const std::string& conninfo() const { return m_conninfo; }
 
   private:
     friend class Lease;
+    Expected<Lease, PgError> take();
     void give_back(std::unique_ptr<Connection> c);
 
     std::string m_conninfo;

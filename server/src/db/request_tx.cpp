@@ -8,12 +8,11 @@ namespace orvanta::db {
 
 namespace {
 
-// One statement sets the caller's role (as SET LOCAL ROLE would), its claims and the key, all
-// local to the transaction and all bound as parameters. The role is one of three fixed words,
-// checked when the token was verified.
+// One statement sets the caller's role (as SET ROLE would), its claims and the key, all bound
+// as parameters. The role is one of three fixed words, checked when the token was verified.
 constexpr const char* k_set_identity =
-    "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-    "set_config('orvanta.encryption_key', $3, true)";
+    "SELECT set_config('role', $1, false), set_config('request.jwt.claims', $2, false), "
+    "set_config('orvanta.encryption_key', $3, false)";
 
 const std::string& checked_role(const std::string& role) {
     static const std::string service = "service_role", authenticated = "authenticated",
@@ -21,60 +20,106 @@ const std::string& checked_role(const std::string& role) {
     return role == service ? service : role == authenticated ? authenticated : anon;
 }
 
-std::vector<Param> identity_params(const Principal& who, const std::string& key) {
-    return {checked_role(who.role), who.claims_json, key};
-}
+/// The caller's settings for one transaction, and whether the session carries them already.
+struct Identity {
+    Identity(const Connection& conn, const Principal& who, const std::string& key) {
+        // No NUL can occur in a role, a JSON text or a hex key, so a tag names one caller.
+        tag = checked_role(who.role);
+        tag += '\0';
+        tag += who.claims_json;
+        tag += '\0';
+        tag += key;
+        carried = conn.caller() == tag;
+        if (!carried) settings = {checked_role(who.role), who.claims_json, key};
+    }
+    std::string tag;
+    bool carried = false;
+    std::vector<Param> settings;  // the settings step's values, when it is needed
+};
 
 const char* end_sql(TxEnd end) { return end == TxEnd::commit ? "COMMIT" : "ROLLBACK"; }
 
-/// Runs `BEGIN; identity settings` followed by `tail` in one pipeline; on failure the
-/// transaction is rolled back before the error is returned.
-Expected<std::vector<PgResult>, PgError> run_with_prologue(Connection& conn, const Principal& who,
-                                                           const std::string& key,
-                                                           std::span<const Step> tail) {
-    const std::vector<Param> settings = identity_params(who, key);
-    std::array<Step, 4> steps{Step{"BEGIN"}, Step{k_set_identity, &settings}};
-    std::size_t n = 2;
+/// Sends BEGIN (unless the pipeline's own implicit transaction will do), the settings the
+/// session lacks and `tail` in one pipeline, and returns the tail's results. On failure the
+/// transaction is rolled back and what the session carries is no longer known.
+Expected<std::vector<PgResult>, PgError> run_first(Connection& conn, const Identity& id,
+                                                   bool explicit_tx, std::span<const Step> tail) {
+    std::array<Step, 4> steps{};
+    std::size_t n = 0;
+    if (explicit_tx) steps.at(n++) = Step{"BEGIN"};
+    if (!id.carried) steps.at(n++) = Step{k_set_identity, &id.settings};
+    const std::size_t prologue = n;
     for (const auto& s : tail) steps.at(n++) = s;
     auto r = conn.exec_pipeline({steps.data(), n});
-    if (!r && conn.in_transaction()) conn.exec_script("ROLLBACK");
+    if (!r) {
+        if (conn.in_transaction()) conn.exec_script("ROLLBACK");
+        conn.set_caller(std::nullopt);
+        return r;
+    }
+    r->erase(r->begin(), r->begin() + static_cast<std::ptrdiff_t>(prologue));
     return r;
+}
+
+void settle(Connection& conn, const OpenTx& tx, TxEnd end) {
+    conn.set_caller(end == TxEnd::commit ? std::optional(tx.caller) : tx.before);
 }
 
 }  // namespace
 
-Expected<bool, PgError> begin_request_tx(Connection& conn, const Principal& who,
-                                         const std::string& encryption_key) {
-    auto r = run_with_prologue(conn, who, encryption_key, {});
+Expected<OpenTx, PgError> begin_request_tx(Connection& conn, const Principal& who,
+                                           const std::string& encryption_key) {
+    const Identity id(conn, who, encryption_key);
+    OpenTx tx{id.tag, conn.caller()};
+    auto r = run_first(conn, id, true, {});
     if (!r) return unexpected(std::move(r.error()));
+    return tx;
+}
+
+Expected<bool, PgError> end_request_tx(Connection& conn, const OpenTx& tx, TxEnd end) {
+    auto r = conn.exec_script(end_sql(end));
+    if (!r) {
+        conn.set_caller(std::nullopt);
+        return unexpected(std::move(r.error()));
+    }
+    settle(conn, tx, end);
+    return true;
+}
+
+Expected<bool, PgError> drop_caller(Connection& conn) {
+    if (conn.caller() == "") return true;
+    auto r = conn.exec_script("RESET ROLE; RESET request.jwt.claims; RESET orvanta.encryption_key");
+    if (!r) return unexpected(std::move(r.error()));
+    conn.set_caller("");
     return true;
 }
 
 Expected<PgResult, PgError> run_in_request_tx(Pool& pool, const Principal& who,
                                               const std::string& key, const Step& statement,
                                               const std::variant<TxEnd, TxDecision>& end) {
-    auto lease = pool.acquire();
+    auto lease = pool.acquire_for_request();
     if (!lease) return unexpected(lease.error());
     Connection& conn = **lease;
+    const Identity id(conn, who, key);
+    const OpenTx tx{id.tag, conn.caller()};
     if (std::holds_alternative<TxEnd>(end) && std::get<TxEnd>(end) == TxEnd::commit) {
         // Statements of one pipeline sync form one implicit transaction, committed at the sync
-        // and rolled back by any error: no BEGIN or COMMIT to send, the settings still local.
-        const std::vector<Param> settings = identity_params(who, key);
-        const std::array<Step, 2> steps{Step{k_set_identity, &settings}, statement};
-        auto r = conn.exec_pipeline(steps);
+        // and rolled back by any error: no BEGIN or COMMIT to send.
+        auto r = run_first(conn, id, false, {&statement, 1});
         if (!r) return unexpected(std::move(r.error()));
-        return std::move(r->at(1));
+        settle(conn, tx, TxEnd::commit);
+        return std::move(r->front());
     }
     if (const auto* fixed = std::get_if<TxEnd>(&end)) {
         const std::array<Step, 2> tail{statement, Step{end_sql(*fixed)}};
-        auto r = run_with_prologue(conn, who, key, tail);
+        auto r = run_first(conn, id, true, tail);
         if (!r) return unexpected(std::move(r.error()));
-        return std::move(r->at(2));
+        settle(conn, tx, *fixed);
+        return std::move(r->front());
     }
-    auto r = run_with_prologue(conn, who, key, {&statement, 1});
+    auto r = run_first(conn, id, true, {&statement, 1});
     if (!r) return unexpected(std::move(r.error()));
-    PgResult result = std::move(r->at(2));
-    auto done = conn.exec(end_sql(std::get<TxDecision>(end)(result)));
+    PgResult result = std::move(r->front());
+    auto done = end_request_tx(conn, tx, std::get<TxDecision>(end)(result));
     if (!done) return unexpected(std::move(done.error()));
     return result;
 }

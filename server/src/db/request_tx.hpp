@@ -1,10 +1,14 @@
 // Runs work for one client request inside one transaction that carries the caller's identity:
-// BEGIN; the role, request.jwt.claims and orvanta.encryption_key as transaction-local
-// settings; the work; COMMIT (or ROLLBACK on any error or when asked to). The prologue always
-// travels in one round trip; a single statement whose end is known travels with it.
+// the role, request.jwt.claims and orvanta.encryption_key; the work; COMMIT (or ROLLBACK on any
+// error or when asked to). The three are session settings, bound as parameters: they stay with
+// the pooled connection once the transaction commits, so the same caller's next request on it
+// sends none. A rolled-back transaction undoes them, and Pool::acquire drops them before the
+// service's own work. The prologue always travels in one round trip; a single statement whose
+// end is known travels with it.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -25,22 +29,34 @@ enum class TxEnd { commit, rollback };
 template <typename T>
 using TxWork = std::function<Expected<std::pair<T, TxEnd>, PgError>(Connection&)>;
 
-Expected<bool, PgError> begin_request_tx(Connection& conn, const Principal& who,
-                                         const std::string& encryption_key);
+/// A request transaction begun on a connection: what its session carries once it ends.
+struct OpenTx {
+    std::string caller;                 // after COMMIT: this caller's settings
+    std::optional<std::string> before;  // after ROLLBACK: what it carried before
+};
+
+Expected<OpenTx, PgError> begin_request_tx(Connection& conn, const Principal& who,
+                                           const std::string& encryption_key);
+Expected<bool, PgError> end_request_tx(Connection& conn, const OpenTx& tx, TxEnd end);
+
+/// Returns a connection to the service's login role, dropping what a request left in its
+/// session (Pool::acquire calls it).
+Expected<bool, PgError> drop_caller(Connection& conn);
 
 template <typename T>
 Expected<T, PgError> in_request_tx(Pool& pool, const Principal& who, const std::string& key,
                                    const TxWork<T>& work) {
-    auto lease = pool.acquire();
+    auto lease = pool.acquire_for_request();
     if (!lease) return unexpected(lease.error());
     Connection& conn = **lease;
-    if (auto r = begin_request_tx(conn, who, key); !r) return unexpected(r.error());
+    auto tx = begin_request_tx(conn, who, key);
+    if (!tx) return unexpected(tx.error());
     auto out = work(conn);
     if (!out) {
-        conn.exec_script("ROLLBACK");
+        end_request_tx(conn, *tx, TxEnd::rollback);
         return unexpected(out.error());
     }
-    auto end = conn.exec_script(out->second == TxEnd::commit ? "COMMIT" : "ROLLBACK");
+    auto end = end_request_tx(conn, *tx, out->second);
     if (!end) return unexpected(end.error());
     return std::move(out->first);
 }

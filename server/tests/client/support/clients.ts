@@ -20,8 +20,16 @@ function memoryStorage() {
   };
 }
 
-export function anonClient(): SupabaseClient {
-  return createClient(url, anonKey, {
+/** Where a client connects: the project's service unless a test starts its own. */
+export interface Target {
+  url: string;
+  anonKey: string;
+  serviceRoleKey: string;
+}
+const projectService: Target = { url, anonKey, serviceRoleKey };
+
+export function anonClient(target: Target = projectService): SupabaseClient {
+  return createClient(target.url, target.anonKey, {
     realtime: { transport: ws as never },
     auth: {
       flowType: "pkce",
@@ -33,8 +41,8 @@ export function anonClient(): SupabaseClient {
   });
 }
 
-export function serviceClient(): SupabaseClient {
-  return createClient(url, serviceRoleKey, {
+export function serviceClient(target: Target = projectService): SupabaseClient {
+  return createClient(target.url, target.serviceRoleKey, {
     realtime: { transport: ws as never },
     auth: { autoRefreshToken: false, persistSession: false },
   });
@@ -46,16 +54,16 @@ export function uniqueEmail(tag: string): string {
 }
 
 /** A confirmed account, signed in on its own client. */
-export async function signedInUser(tag: string) {
+export async function signedInUser(tag: string, target: Target = projectService) {
   const email = uniqueEmail(tag);
   const password = "correct horse 1";
-  const created = await serviceClient().auth.admin.createUser({
+  const created = await serviceClient(target).auth.admin.createUser({
     email,
     password,
     email_confirm: true,
   });
   if (created.error) throw created.error;
-  const client = anonClient();
+  const client = anonClient(target);
   const { data, error } = await client.auth.signInWithPassword({ email, password });
   if (error) throw error;
   return { client, email, password, id: data.user!.id, session: data.session! };
