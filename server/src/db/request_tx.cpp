@@ -76,6 +76,8 @@ Expected<OpenTx, PgError> begin_request_tx(Connection& conn, const Principal& wh
 }
 
 Expected<bool, PgError> end_request_tx(Connection& conn, const OpenTx& tx, TxEnd end) {
+    // COMMIT of a transaction that has failed rolls it back, and its settings with it.
+    if (PQtransactionStatus(conn.raw()) == PQTRANS_INERROR) end = TxEnd::rollback;
     auto r = conn.exec_script(end_sql(end));
     if (!r) {
         conn.set_caller(std::nullopt);
