@@ -35,14 +35,21 @@ struct Result {
 
 using Work = std::function<void(int worker, int i)>;
 
-/// Runs `a` and `b` in turns, each turn `k_slice` requests on every connection; `i` numbers a
-/// connection's requests across turns.
-std::pair<Result, Result> measure_in_turns(const Work& a, const Work& b) {
+struct Comparison {
+    Result service, direct;
+    double lowest_turn_ratio = 1e9, highest_turn_ratio = 0;  // the drift between turns
+};
+
+/// Runs `a` (the service) and `b` (direct) in turns, each turn `k_slice` requests on every
+/// connection; `i` numbers a connection's requests across turns.
+Comparison measure_in_turns(const Work& a, const Work& b) {
+    Comparison out;
     struct Tally {
         double seconds = 0;
         std::vector<double> latencies;
     } tally[2];
-    for (int round = 0; round < k_rounds; ++round)
+    for (int round = 0; round < k_rounds; ++round) {
+        double turn_seconds[2] = {0, 0};
         for (int which = 0; which < 2; ++which) {
             const Work& one = which == 0 ? a : b;
             std::vector<std::vector<double>> lat(k_connections);
@@ -60,15 +67,23 @@ std::pair<Result, Result> measure_in_turns(const Work& a, const Work& b) {
                 });
             for (auto& t : threads) t.join();
             Tally& t = tally[which];
-            t.seconds += std::chrono::duration<double>(clock_type::now() - start).count();
+            turn_seconds[which] = std::chrono::duration<double>(clock_type::now() - start).count();
+            t.seconds += turn_seconds[which];
             for (auto& l : lat) t.latencies.insert(t.latencies.end(), l.begin(), l.end());
         }
+        // Both turns made the same number of requests: the ratio of rates is that of times.
+        const double ratio = turn_seconds[1] / turn_seconds[0];
+        out.lowest_turn_ratio = std::min(out.lowest_turn_ratio, ratio);
+        out.highest_turn_ratio = std::max(out.highest_turn_ratio, ratio);
+    }
     auto result = [](Tally& t) {
         std::sort(t.latencies.begin(), t.latencies.end());
         return Result{t.latencies.size() / t.seconds,
                       t.latencies[static_cast<std::size_t>(t.latencies.size() * 0.99)]};
     };
-    return {result(tally[0]), result(tally[1])};
+    out.service = result(tally[0]);
+    out.direct = result(tally[1]);
+    return out;
 }
 
 struct HttpClient {
@@ -97,12 +112,14 @@ struct HttpClient {
     }
 };
 
-void report(const char* name, Result service, Result direct) {
+void report(const char* name, const Comparison& c) {
+    const double ratio = c.service.rate / c.direct.rate;
     std::printf(
         "%-22s service %8.0f req/s (p99 %.2f ms)   direct libpq %8.0f q/s (p99 %.2f ms)   ratio "
-        "%.2f %s\n",
-        name, service.rate, service.p99_ms, direct.rate, direct.p99_ms, service.rate / direct.rate,
-        service.rate / direct.rate >= 0.5 ? "(goal >= 0.5 met)" : "(goal >= 0.5 NOT met)");
+        "%.2f (turns %.2f-%.2f) %s\n",
+        name, c.service.rate, c.service.p99_ms, c.direct.rate, c.direct.p99_ms, ratio,
+        c.lowest_turn_ratio, c.highest_turn_ratio,
+        ratio >= 0.5 ? "(goal >= 0.5 met)" : "(goal >= 0.5 NOT met)");
 }
 
 }  // namespace
@@ -142,16 +159,16 @@ int main(int argc, char** argv) {
         http.push_back(std::make_unique<HttpClient>(host, port));
     std::atomic<int> failures = 0;
 
-    auto [svc_select, pg_select] = measure_in_turns(
+    auto select = measure_in_turns(
         [&](int w, int) {
             if (http[w]->send(beast::http::verb::get, "/rest/v1/folders?select=*&id=eq." + id, key,
                               "") != 200)
                 ++failures;
         },
         [&](int w, int) { exec(w, "SELECT * FROM public.folders WHERE id = $1", {id}); });
-    report("primary-key select", svc_select, pg_select);
+    report("primary-key select", select);
 
-    auto [svc_insert, pg_insert] = measure_in_turns(
+    auto insert = measure_in_turns(
         [&](int w, int i) {
             std::string body = R"({"user_id":")" + user + R"(","name":"s)" +
                                std::to_string(w * 100000 + i) + R"("})";
@@ -162,7 +179,7 @@ int main(int argc, char** argv) {
             exec(w, "INSERT INTO public.folders(user_id, name) VALUES ($1, $2)",
                  {user, "d" + std::to_string(w * 100000 + i)});
         });
-    report("single-row insert", svc_insert, pg_insert);
+    report("single-row insert", insert);
     for (auto* c : pg) PQfinish(c);
     if (failures) std::fprintf(stderr, "%d service requests failed\n", failures.load());
     return failures ? 1 : 0;
