@@ -6,6 +6,7 @@ import type { RealtimeChannel, SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
 import { anonClient, anonKey, serviceClient, signedInUser, url } from "./support/clients";
+import { subscribed, until } from "./support/realtime";
 
 type User = Awaited<ReturnType<typeof signedInUser>>;
 type Event = {
@@ -32,26 +33,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await Promise.all(opened.map((c) => c.removeAllChannels()));
 });
-
-/** Subscribes and resolves with the final status: SUBSCRIBED or CHANNEL_ERROR. */
-function subscribed(channel: RealtimeChannel): Promise<string> {
-  return new Promise((resolve) => {
-    channel.subscribe((status) => {
-      if (status === "SUBSCRIBED" || status === "CHANNEL_ERROR" || status === "TIMED_OUT")
-        resolve(status);
-    });
-  });
-}
-
-async function until<T>(read: () => T | undefined, what: string, ms = 10_000): Promise<T> {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = read();
-    if (value !== undefined) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 20));
-  }
-}
 
 /** The front end's two table channels on one user's client, recording what arrives. */
 async function tableListener(user: User) {
