@@ -251,7 +251,9 @@ Statement insert_statement(const Plan& p, bool representation) {
         insert = "INSERT INTO " + table + " DEFAULT VALUES";
     } else {
         // One statement for one object or many: a lone object is wrapped in an array, and
-        // json_populate_recordset converts every value to its column's type.
+        // json_populate_recordset converts every value to its column's type. With
+        // missing=default each object is a VALUES row of its own, so a left-out column can be
+        // DEFAULT.
         std::string body = b.bind(p.body_json);
         auto objects = p.prefer.missing_default ? body_objects(p.body_json) : boost::json::array{};
         if (!objects.empty())
