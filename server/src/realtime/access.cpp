@@ -13,6 +13,9 @@ namespace json = boost::json;
 
 namespace {
 
+constexpr std::string_view k_topic_prefix = "realtime:";
+constexpr std::string_view k_note_prefix = "collaboration:";
+
 Identity to_identity(db::Principal who) {
     Identity id;
     auto claims = json::parse(who.claims_json).as_object();
@@ -43,6 +46,16 @@ std::int64_t now_seconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+std::string_view sub_topic(std::string_view topic) {
+    return topic.starts_with(k_topic_prefix) ? topic.substr(k_topic_prefix.size()) : topic;
+}
+
+std::optional<std::string> note_of_topic(std::string_view topic) {
+    topic = sub_topic(topic);
+    if (!topic.starts_with(k_note_prefix)) return std::nullopt;
+    return std::string(topic.substr(k_note_prefix.size()));
 }
 
 Expected<Identity, std::string> verify_api_key(const std::string& apikey, const std::string& secret,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "db/catalog.hpp"
@@ -15,6 +16,15 @@
 namespace orvanta::realtime {
 
 std::int64_t now_seconds();
+
+/// What a member is told when it may not (or no longer) read the note of its channel.
+inline constexpr std::string_view k_no_note_access = "You do not have access to this note";
+
+/// The channel name without the client's "realtime:" prefix.
+std::string_view sub_topic(std::string_view topic);
+
+/// The note id of a `collaboration:<note id>` channel; nullopt for any other channel.
+std::optional<std::string> note_of_topic(std::string_view topic);
 
 struct Identity {
     db::Principal who;

@@ -2,16 +2,25 @@
 // (`name=op.`), so an unquoted value may still hold a comma, as the client allows.
 #include "realtime/filter.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <regex>
 
 namespace orvanta::realtime {
 namespace json = boost::json;
 
 namespace {
+
+// Bounds on one filter: it is parsed on an event-loop thread at join and matched against every
+// change of its table, so its size and the work per change stay small. A column name is at
+// most PostgreSQL's identifier length; an `in` list of a few hundred ids is the largest
+// legitimate use.
+constexpr std::size_t k_max_filter_bytes = 16 * 1024;
+constexpr std::size_t k_max_conditions = 16;
+constexpr std::size_t k_max_in_items = 256;
+constexpr std::size_t k_max_column_bytes = 63;
 
 struct OpName {
     std::string_view name;
@@ -26,13 +35,28 @@ constexpr std::array<OpName, 8> k_ops{{{"eq", FilterOp::eq},
                                        {"in", FilterOp::in},
                                        {"is", FilterOp::is}}};
 
-const std::regex& condition_start() {
-    static const std::regex re(R"(^[A-Za-z_][A-Za-z0-9_]*=(not\.)?(eq|neq|lt|lte|gt|gte|in|is)\.)");
-    return re;
+/// `name=` then an optional `not.` and a known operator with its dot: where a condition starts.
+/// The scan stops at the first character that cannot continue the name, so the scans from all
+/// the commas of a filter cover each character at most once.
+bool starts_condition(std::string_view rest) {
+    auto is_head = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    auto is_tail = [&](char c) { return is_head(c) || (c >= '0' && c <= '9'); };
+    if (rest.empty() || !is_head(rest.front())) return false;
+    std::size_t i = 1;
+    while (i < rest.size() && is_tail(rest[i])) ++i;
+    if (i == rest.size() || rest[i] != '=') return false;
+    rest.remove_prefix(i + 1);
+    if (rest.starts_with("not.")) rest.remove_prefix(4);
+    return std::any_of(k_ops.begin(), k_ops.end(), [&](const OpName& o) {
+        return rest.starts_with(o.name) && rest.size() > o.name.size() &&
+               rest[o.name.size()] == '.';
+    });
 }
 
 /// Splits at top-level commas that begin a new condition.
-std::vector<std::string_view> split_conditions(std::string_view text) {
+Expected<std::vector<std::string_view>, std::string> split_conditions(std::string_view text) {
     std::vector<std::string_view> parts;
     std::size_t start = 0, depth = 0;
     bool quoted = false;
@@ -49,12 +73,12 @@ std::vector<std::string_view> split_conditions(std::string_view text) {
             ++depth;
         } else if (c == ')' && depth > 0) {
             --depth;
-        } else if (c == ',' && depth == 0) {
-            auto rest = text.substr(i + 1);
-            if (std::regex_search(rest.begin(), rest.end(), condition_start())) {
-                parts.push_back(text.substr(start, i - start));
-                start = i + 1;
-            }
+        } else if (c == ',' && depth == 0 && starts_condition(text.substr(i + 1))) {
+            if (parts.size() + 1 >= k_max_conditions)
+                return unexpected("a filter holds at most " + std::to_string(k_max_conditions) +
+                                  " conditions");
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
         }
     }
     parts.push_back(text.substr(start));
@@ -91,6 +115,8 @@ Expected<std::vector<std::string>, std::string> parse_list(std::string_view v) {
         }
         if (i < v.size() && v[i] == '"') quoted = true;
         if (i == v.size() || v[i] == ',') {
+            if (items.size() == k_max_in_items)
+                return unexpected("in takes at most " + std::to_string(k_max_in_items) + " values");
             auto item = unquote(v.substr(start, i - start));
             if (!item) return unexpected(item.error());
             items.push_back(std::move(*item));
@@ -105,6 +131,7 @@ Expected<Condition, std::string> parse_condition(std::string_view text) {
     auto eq = text.find('=');
     if (eq == std::string_view::npos || eq == 0)
         return unexpected("filter \"" + std::string(text) + "\" is not column=operator.value");
+    if (eq > k_max_column_bytes) return unexpected(std::string("filter column name too long"));
     Condition c;
     c.column = std::string(text.substr(0, eq));
     std::string_view rest = text.substr(eq + 1);
@@ -201,7 +228,11 @@ bool holds(const Condition& c, const json::object& record) {
 Expected<std::vector<Condition>, std::string> parse_filter(std::string_view text) {
     std::vector<Condition> out;
     if (text.empty()) return out;
-    for (auto part : split_conditions(text)) {
+    if (text.size() > k_max_filter_bytes)
+        return unexpected("a filter is at most " + std::to_string(k_max_filter_bytes) + " bytes");
+    auto parts = split_conditions(text);
+    if (!parts) return unexpected(parts.error());
+    for (auto part : *parts) {
         auto c = parse_condition(part);
         if (!c) return unexpected(c.error());
         out.push_back(std::move(*c));

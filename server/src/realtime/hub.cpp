@@ -1,6 +1,6 @@
-// Channel membership: joins (token, note access, postgres_changes bindings), leaves, token
-// refresh and expiry, disconnects, and the delivery of row changes. Broadcast and presence
-// fan-out live in hub_fanout.cpp.
+// Channel membership: joins (token, note access, postgres_changes bindings), leaves, expiry,
+// disconnects, and the delivery of row changes. Broadcast and presence fan-out live in
+// hub_fanout.cpp, the re-checks of a member's access in hub_access.cpp.
 #include "realtime/hub.hpp"
 
 #include <spdlog/spdlog.h>
@@ -13,12 +13,10 @@ namespace json = boost::json;
 
 namespace {
 
-constexpr std::string_view k_topic_prefix = "realtime:";
-constexpr std::string_view k_note_prefix = "collaboration:";
-
-std::string_view sub_topic(std::string_view topic) {
-    return topic.starts_with(k_topic_prefix) ? topic.substr(k_topic_prefix.size()) : topic;
-}
+// What one socket may hold: each binding is matched against every change of its table and each
+// channel is a registry entry, so a single client cannot grow either without bound.
+constexpr std::size_t k_max_bindings_per_join = 32;
+constexpr std::size_t k_max_channels_per_socket = 100;
 
 const json::object& object_at(const json::object& o, std::string_view name) {
     static const json::object empty;
@@ -94,11 +92,7 @@ void Hub::join(const std::shared_ptr<Session>& s, const Message& m) {
     auto identity = verify_token(s->api_key(), token, m_secrets.jwt_secret, now_seconds());
     if (!identity) return refuse(identity.error());
 
-    std::string_view topic = sub_topic(m.topic);
-    if (topic.starts_with(k_note_prefix) &&
-        !may_read_note(m_pool, m_secrets.encryption_key, identity->who,
-                       std::string(topic.substr(k_note_prefix.size()))))
-        return refuse("You do not have access to this note");
+    if (!may_join(m.topic, *identity)) return refuse(std::string(k_no_note_access));
 
     auto member = std::make_shared<Member>();
     member->session = s;
@@ -118,6 +112,9 @@ void Hub::join(const std::shared_ptr<Session>& s, const Message& m) {
 
     json::array described;
     if (auto* bindings = config.if_contains("postgres_changes"); bindings && bindings->is_array()) {
+        if (bindings->as_array().size() > k_max_bindings_per_join)
+            return refuse("a channel takes at most " + std::to_string(k_max_bindings_per_join) +
+                          " postgres_changes bindings");
         for (const auto& binding : bindings->as_array()) {
             const json::object* b = binding.if_object();
             auto* schema = b ? b->if_contains("schema") : nullptr;
@@ -143,7 +140,14 @@ void Hub::join(const std::shared_ptr<Session>& s, const Message& m) {
     {
         std::lock_guard lock(m_mutex);
         // Joining a topic again replaces the earlier membership, as a rejoin does.
-        if (auto earlier = find_locked(s.get(), m.topic)) remove_locked(earlier, out);
+        auto earlier = find_locked(s.get(), m.topic);
+        if (earlier) {
+            remove_locked(earlier, out);
+        } else if (auto it = m_by_session.find(s.get());
+                   it != m_by_session.end() && it->second.size() >= k_max_channels_per_socket) {
+            return refuse("a connection holds at most " +
+                          std::to_string(k_max_channels_per_socket) + " channels");
+        }
         m_topics[m.topic].push_back(member);
         m_by_session[s.get()].push_back(member);
         if (member->presence) state = state_locked(m.topic);
@@ -162,34 +166,6 @@ void Hub::leave(const std::shared_ptr<Session>& s, const Message& m) {
     }
     s->deliver(reply(m, "ok", json::object{}));
     send_all(out);
-}
-
-void Hub::refresh_token(const std::shared_ptr<Session>& s, const Message& m) {
-    std::shared_ptr<Member> member;
-    Identity current;
-    {
-        std::lock_guard lock(m_mutex);
-        member = find_locked(s.get(), m.topic);
-        if (member) current = member->identity;
-    }
-    if (!member) return;
-    auto* token =
-        m.payload.is_object() ? m.payload.as_object().if_contains("access_token") : nullptr;
-    if (!token || !token->is_string()) return;
-    auto identity = verify_token(s->api_key(), std::string(token->as_string()),
-                                 m_secrets.jwt_secret, now_seconds());
-    if (!identity) return close_channel(s, member, identity.error());
-    // A different user must pass the note's admission check again.
-    std::string_view topic = sub_topic(m.topic);
-    if (identity->who.user_id != current.who.user_id && topic.starts_with(k_note_prefix) &&
-        !may_read_note(m_pool, m_secrets.encryption_key, identity->who,
-                       std::string(topic.substr(k_note_prefix.size()))))
-        return close_channel(s, member, "You do not have access to this note");
-    {
-        std::lock_guard lock(m_mutex);
-        member->identity = std::move(*identity);
-    }
-    if (m.ref) s->deliver(reply(m, "ok", json::object{}));
 }
 
 void Hub::close_channel(const std::shared_ptr<Session>& s, const std::shared_ptr<Member>& member,
@@ -259,6 +235,7 @@ void Hub::remove_locked(const std::shared_ptr<Member>& member, Outgoing& out) {
 }
 
 void Hub::dispatch(const Change& change, const json::array& columns) {
+    if (change.table == "shares") recheck_shared(change);
     struct Target {
         std::shared_ptr<Session> session;
         std::shared_ptr<Member> member;

@@ -16,6 +16,7 @@
 #include "db/catalog.hpp"
 #include "db/pool.hpp"
 #include "http/listener.hpp"
+#include "realtime/access.hpp"
 #include "realtime/change_feed.hpp"
 #include "realtime/protocol.hpp"
 #include "realtime/session.hpp"
@@ -53,6 +54,10 @@ class Hub {
     void join(const std::shared_ptr<Session>& s, const Message& m);
     void leave(const std::shared_ptr<Session>& s, const Message& m);
     void refresh_token(const std::shared_ptr<Session>& s, const Message& m);
+    /// Whether `who` may be a member of `topic`: a note's channel admits its readers only.
+    bool may_join(const std::string& topic, const Identity& who);
+    /// A share of a note removed or changed: members of its channel who lost access leave.
+    void recheck_shared(const Change& change);
     void presence(const std::shared_ptr<Session>& s, const Message& m);
     /// Closes one channel from the server side with a system message naming `reason`.
     void close_channel(const std::shared_ptr<Session>& s, const std::shared_ptr<Member>& member,

@@ -12,12 +12,16 @@ namespace json = boost::json;
 
 void Hub::on_broadcast(const std::shared_ptr<Session>& s, Broadcast b) {
     std::vector<std::pair<std::shared_ptr<Session>, Vsn>> receivers;
-    bool joined = false;
+    bool joined = false, signed_in = false;
     {
         std::lock_guard lock(m_mutex);
         auto sender = find_locked(s.get(), b.topic);
         joined = sender != nullptr;
-        if (joined)
+        // Sending needs a user (or the service): the anonymous key is public, so a socket
+        // holding only it could otherwise speak on any channel.
+        signed_in = joined && (!sender->identity.who.user_id.empty() ||
+                               sender->identity.who.role == "service_role");
+        if (signed_in)
             for (const auto& member : m_topics[b.topic]) {
                 if (member == sender && !sender->self) continue;
                 if (auto session = member->session.lock())
@@ -27,6 +31,12 @@ void Hub::on_broadcast(const std::shared_ptr<Session>& s, Broadcast b) {
     Message request{b.join_ref, b.ref, b.topic, "broadcast", nullptr};
     if (!joined) {
         if (b.ref) s->deliver(reply(request, "error", json::object{{"reason", "unmatched topic"}}));
+        return;
+    }
+    if (!signed_in) {
+        if (b.ref)
+            s->deliver(reply(request, "error",
+                             json::object{{"reason", "broadcast needs a signed-in user"}}));
         return;
     }
     std::array<SharedFrame, 2> frames;

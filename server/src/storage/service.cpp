@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "storage/handlers.hpp"
+#include "storage/media_type.hpp"
 
 namespace orvanta::storage {
 
@@ -52,13 +53,11 @@ http::Response serve_object(StorageContext& ctx, const ObjectRef& ref, const Obj
     }
     http::Response r;
     r.body = std::move(*bytes);
-    r.set_header("Content-Type", row.content_type);
     std::string age = row.cache_control.empty() ? "3600" : row.cache_control;
     r.set_header("Cache-Control", (is_public ? "public, max-age=" : "private, max-age=") + age);
     r.set_header("Last-Modified", row.updated_at);
     r.set_header("ETag", "\"" + row.id + "-" + std::to_string(row.size) + "\"");
-    // The media type is the uploader's word; never let a browser guess another one.
-    r.set_header("X-Content-Type-Options", "nosniff");
+    set_file_headers(r, row.content_type, ref.name);
     return r;
 }
 

@@ -6,6 +6,7 @@
 
 #include "http/multipart.hpp"
 #include "storage/handlers.hpp"
+#include "storage/media_type.hpp"
 
 namespace orvanta::storage {
 
@@ -47,19 +48,6 @@ Expected<Payload, StorageError> payload_of(const http::Request& req) {
     return p;
 }
 
-/// The media type without parameters, lower-cased; "" when `value` is not a plain header value
-/// naming a type/subtype.
-std::string media_type(std::string_view value) {
-    if (value.empty() || value.size() > 255) return "";
-    for (char c : value)
-        if (c < 0x20 || c > 0x7e) return "";
-    std::string type = http::lower(value.substr(0, value.find(';')));
-    while (!type.empty() && type.back() == ' ') type.pop_back();
-    auto slash = type.find('/');
-    if (slash == 0 || slash == std::string::npos || slash + 1 == type.size()) return "";
-    return type;
-}
-
 bool type_allowed(const Bucket& b, const std::string& type) {
     if (b.allowed_types.empty()) return true;
     for (const auto& allowed : b.allowed_types) {
@@ -84,8 +72,8 @@ http::Response upload(const http::Request& req, const ObjectRef& ref, const db::
         static_cast<std::int64_t>(payload->bytes.size()) > *bucket->size_limit)
         return error_response(
             {413, "Payload too large", "The object exceeded the maximum allowed size"});
-    std::string type = media_type(payload->content_type);
-    if (type.empty() || !type_allowed(*bucket, type))
+    std::string type = canonical_media_type(payload->content_type);
+    if (type.empty() || !type_allowed(*bucket, type.substr(0, type.find(';'))))
         return error_response(
             {415, "invalid_mime_type",
              "mime type " + (type.empty() ? "(invalid)" : type) + " is not supported"});
@@ -96,7 +84,7 @@ http::Response upload(const http::Request& req, const ObjectRef& ref, const db::
         spdlog::error("storage: {}", temp.error());
         return error_response(internal_error());
     }
-    NewObject obj{who.role == "service_role" ? "" : who.user_id, payload->content_type,
+    NewObject obj{who.role == "service_role" ? "" : who.user_id, type,
                   static_cast<std::int64_t>(payload->bytes.size()), payload->cache_control};
     FileChange change(disk);
     std::optional<StorageError> refused;

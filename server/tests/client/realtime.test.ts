@@ -2,12 +2,12 @@
 // row-level security shows them the row, a note's channel admits only those who may read the
 // note, presence and broadcast flow between two members, and forged tokens are refused.
 import { randomUUID } from "node:crypto";
-import type { RealtimeChannel, SupabaseClient } from "@supabase/supabase-js";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { RealtimeChannel } from "@supabase/supabase-js";
+import { beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
-import { anonClient, anonKey, serviceClient, signedInUser, url } from "./support/clients";
+import { anonClient, anonKey, serviceClient, url } from "./support/clients";
+import { channelUsers, subscribed, until, type User } from "./support/realtime";
 
-type User = Awaited<ReturnType<typeof signedInUser>>;
 type Event = {
   eventType: string;
   table: string;
@@ -15,43 +15,7 @@ type Event = {
   old: Record<string, unknown>;
 };
 
-let alice: User;
-let bob: User;
-let carol: User;
-const opened: SupabaseClient[] = [];
-
-beforeAll(async () => {
-  [alice, bob, carol] = await Promise.all([
-    signedInUser("rt-alice"),
-    signedInUser("rt-bob"),
-    signedInUser("rt-carol"),
-  ]);
-  opened.push(alice.client, bob.client, carol.client);
-});
-
-afterAll(async () => {
-  await Promise.all(opened.map((c) => c.removeAllChannels()));
-});
-
-/** Subscribes and resolves with the final status: SUBSCRIBED or CHANNEL_ERROR. */
-function subscribed(channel: RealtimeChannel): Promise<string> {
-  return new Promise((resolve) => {
-    channel.subscribe((status) => {
-      if (status === "SUBSCRIBED" || status === "CHANNEL_ERROR" || status === "TIMED_OUT")
-        resolve(status);
-    });
-  });
-}
-
-async function until<T>(read: () => T | undefined, what: string, ms = 10_000): Promise<T> {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = read();
-    if (value !== undefined) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 20));
-  }
-}
+const users = channelUsers("rt");
 
 /** The front end's two table channels on one user's client, recording what arrives. */
 async function tableListener(user: User) {
@@ -74,17 +38,20 @@ async function tableListener(user: User) {
 
 describe("postgres_changes", () => {
   it("delivers a user's own profile and notification changes to that user only", async () => {
-    const [aliceEvents, bobEvents] = await Promise.all([tableListener(alice), tableListener(bob)]);
+    const [aliceEvents, bobEvents] = await Promise.all([
+      tableListener(users.alice),
+      tableListener(users.bob),
+    ]);
     const admin = serviceClient();
 
-    const profile = await alice.client
+    const profile = await users.alice.client
       .from("profiles")
       .update({ full_name: "Alice Realtime" })
-      .eq("id", alice.id);
+      .eq("id", users.alice.id);
     expect(profile.error).toBeNull();
     const notification = {
       id: randomUUID(),
-      user_id: alice.id,
+      user_id: users.alice.id,
       resource_type: "note",
       resource_id: randomUUID(),
       notification_type: "comment",
@@ -92,7 +59,8 @@ describe("postgres_changes", () => {
     };
     expect((await admin.from("resource_notifications").insert(notification)).error).toBeNull();
     expect(
-      (await alice.client.from("resource_notifications").delete().eq("id", notification.id)).error,
+      (await users.alice.client.from("resource_notifications").delete().eq("id", notification.id))
+        .error,
     ).toBeNull();
 
     await until(() => (aliceEvents.length >= 3 ? true : undefined), "Alice's three events");
@@ -101,20 +69,23 @@ describe("postgres_changes", () => {
       ["resource_notifications", "INSERT"],
       ["resource_notifications", "DELETE"],
     ]);
-    expect(aliceEvents[0].new).toMatchObject({ id: alice.id, full_name: "Alice Realtime" });
+    expect(aliceEvents[0].new).toMatchObject({ id: users.alice.id, full_name: "Alice Realtime" });
     expect(aliceEvents[1].new).toMatchObject({ id: notification.id, content: "for Alice only" });
     expect(aliceEvents[2].old).toMatchObject({ id: notification.id });
 
     // Bob's own change is fed after Alice's on the same sockets: once it is in, anything
     // of Alice's that leaked would be in too.
-    await bob.client.from("profiles").update({ full_name: "Bob Realtime" }).eq("id", bob.id);
+    await users.bob.client
+      .from("profiles")
+      .update({ full_name: "Bob Realtime" })
+      .eq("id", users.bob.id);
     await until(() => (bobEvents.length > 0 ? true : undefined), "Bob's own event");
-    expect(bobEvents.map((e) => e.new.id)).toEqual([bob.id]);
+    expect(bobEvents.map((e) => e.new.id)).toEqual([users.bob.id]);
   });
 
   it("applies a subscription's filter", async () => {
     const admin = serviceClient();
-    opened.push(admin);
+    users.opened.push(admin);
     const seen: Event[] = [];
     const channel = admin.channel("filtered-notifications").on(
       "postgres_changes",
@@ -122,7 +93,7 @@ describe("postgres_changes", () => {
         event: "INSERT",
         schema: "public",
         table: "resource_notifications",
-        filter: `user_id=eq.${bob.id}`,
+        filter: `user_id=eq.${users.bob.id}`,
       },
       (e) => seen.push(e as unknown as Event),
     );
@@ -133,18 +104,20 @@ describe("postgres_changes", () => {
       resource_id: randomUUID(),
       notification_type: "share",
     });
-    expect((await admin.from("resource_notifications").insert(row(alice))).error).toBeNull();
-    expect((await admin.from("resource_notifications").insert(row(bob))).error).toBeNull();
+    expect((await admin.from("resource_notifications").insert(row(users.alice))).error).toBeNull();
+    expect((await admin.from("resource_notifications").insert(row(users.bob))).error).toBeNull();
     await until(() => (seen.length > 0 ? true : undefined), "the filtered insert");
-    expect(seen.map((e) => e.new.user_id)).toEqual([bob.id]);
+    expect(seen.map((e) => e.new.user_id)).toEqual([users.bob.id]);
   });
 
   it("refuses a join with a forged token and a subscription to an unknown table", async () => {
     const forger = anonClient();
-    opened.push(forger);
-    const [header, , signature] = alice.session.access_token.split(".");
+    users.opened.push(forger);
+    const [header, , signature] = users.alice.session.access_token.split(".");
     const claims = {
-      ...JSON.parse(Buffer.from(alice.session.access_token.split(".")[1], "base64url").toString()),
+      ...JSON.parse(
+        Buffer.from(users.alice.session.access_token.split(".")[1], "base64url").toString(),
+      ),
       role: "service_role",
     };
     const forged = `${header}.${Buffer.from(JSON.stringify(claims)).toString("base64url")}.${signature}`;
@@ -154,11 +127,11 @@ describe("postgres_changes", () => {
       .on("postgres_changes", { event: "UPDATE", schema: "public", table: "profiles" }, () => {});
     expect(await subscribed(refused)).toBe("CHANNEL_ERROR");
 
-    const unknown = alice.client
+    const unknown = users.alice.client
       .channel("nowhere")
       .on("postgres_changes", { event: "*", schema: "public", table: "no_such_table" }, () => {});
     expect(await subscribed(unknown)).toBe("CHANNEL_ERROR");
-    await Promise.all([forger.removeChannel(refused), alice.client.removeChannel(unknown)]);
+    await Promise.all([forger.removeChannel(refused), users.alice.client.removeChannel(unknown)]);
   });
 });
 
@@ -167,22 +140,22 @@ describe("collaboration channel of a note", () => {
 
   beforeAll(async () => {
     noteId = randomUUID();
-    const note = { id: noteId, user_id: alice.id, title: "Shared plan", content: "draft" };
-    expect((await alice.client.from("notes").insert(note)).error).toBeNull();
+    const note = { id: noteId, user_id: users.alice.id, title: "Shared plan", content: "draft" };
+    expect((await users.alice.client.from("notes").insert(note)).error).toBeNull();
     const share = {
       resource_type: "note",
       resource_id: noteId,
-      owner_id: alice.id,
-      shared_with_user_id: carol.id,
+      owner_id: users.alice.id,
+      shared_with_user_id: users.carol.id,
       permission: "read",
     };
-    expect((await alice.client.from("shares").insert(share)).error).toBeNull();
+    expect((await users.alice.client.from("shares").insert(share)).error).toBeNull();
   });
 
   it("refuses a user who may not read the note", async () => {
-    const channel = bob.client.channel(`collaboration:${noteId}`);
+    const channel = users.bob.client.channel(`collaboration:${noteId}`);
     expect(await subscribed(channel)).toBe("CHANNEL_ERROR");
-    await bob.client.removeChannel(channel);
+    await users.bob.client.removeChannel(channel);
   });
 
   it("carries presence and broadcasts between the owner and a collaborator", async () => {
@@ -194,16 +167,22 @@ describe("collaboration channel of a note", () => {
       channel.on("presence", { event: "sync" }, () => {});
       return { channel, received };
     };
-    const a = join(alice);
-    const c = join(carol);
+    const a = join(users.alice);
+    const c = join(users.carol);
     expect(await subscribed(a.channel)).toBe("SUBSCRIBED");
     expect(await subscribed(c.channel)).toBe("SUBSCRIBED");
 
     expect(
-      await a.channel.track({ user: { id: alice.id, name: "Alice" }, cursor: { x: 0, y: 0 } }),
+      await a.channel.track({
+        user: { id: users.alice.id, name: "Alice" },
+        cursor: { x: 0, y: 0 },
+      }),
     ).toBe("ok");
     expect(
-      await c.channel.track({ user: { id: carol.id, name: "Carol" }, cursor: { x: 0, y: 0 } }),
+      await c.channel.track({
+        user: { id: users.carol.id, name: "Carol" },
+        cursor: { x: 0, y: 0 },
+      }),
     ).toBe("ok");
     const names = (channel: RealtimeChannel) =>
       Object.values(channel.presenceState<{ user: { name: string } }>())
@@ -224,11 +203,11 @@ describe("collaboration channel of a note", () => {
 
     // Leaving the channel takes the collaborator's presence away from the owner; the owner
     // never got its own broadcast back (self is off by default).
-    await carol.client.removeChannel(c.channel);
+    await users.carol.client.removeChannel(c.channel);
     await until(() => (names(a.channel).length === 1 ? true : undefined), "Carol's leave");
     expect(names(a.channel)).toEqual(["Alice"]);
     expect(a.received).toEqual([]);
-    await alice.client.removeChannel(a.channel);
+    await users.alice.client.removeChannel(a.channel);
   });
 });
 
@@ -247,10 +226,10 @@ describe("a client that stops reading", () => {
     (slow as unknown as { _socket: { pause(): void } })._socket.pause();
 
     const received: number[] = [];
-    const reader = alice.client
+    const reader = users.alice.client
       .channel(topic)
       .on("broadcast", { event: "chunk" }, ({ payload }) => received.push(payload.n));
-    const writer = bob.client.channel(topic);
+    const writer = users.bob.client.channel(topic);
     expect(await subscribed(reader)).toBe("SUBSCRIBED");
     expect(await subscribed(writer)).toBe("SUBSCRIBED");
     const filler = "x".repeat(64 * 1024);
@@ -264,6 +243,9 @@ describe("a client that stops reading", () => {
 
     (slow as unknown as { _socket: { resume(): void } })._socket.resume();
     await closed;
-    await Promise.all([alice.client.removeChannel(reader), bob.client.removeChannel(writer)]);
+    await Promise.all([
+      users.alice.client.removeChannel(reader),
+      users.bob.client.removeChannel(writer),
+    ]);
   });
 });

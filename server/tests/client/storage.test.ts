@@ -243,3 +243,48 @@ describe("refused uploads", () => {
     expect(rawAudio.error).toBeNull();
   });
 });
+
+describe("what a stored file is served as", () => {
+  it.each(["audio/ogg, text/html", "audio/ogg text/html", "audio/ogg;x", 'audio/ogg;x="open'])(
+    "refuses the media type %s",
+    async (contentType) => {
+      const path = notePath(alice);
+      const up = await voiceNotes(alice).upload(path, Buffer.from("<script>1</script>"), {
+        contentType,
+      });
+      expect(up.error).toMatchObject({ statusCode: "415" });
+      expect((await voiceNotes(alice).download(path)).error).toMatchObject({ status: 404 });
+    },
+  );
+
+  it("serves every read as a sandboxed download of the canonical type", async () => {
+    const path = notePath(alice);
+    const up = await voiceNotes(alice).upload(path, Buffer.from("OggS"), {
+      contentType: "Audio/Ogg; Codecs=opus",
+    });
+    expect(up.error).toBeNull();
+    const signed = await voiceNotes(alice).createSignedUrl(path, 60);
+    const direct = `${service.url}/storage/v1/object/${BUCKET}/${path}`;
+    const reads = [
+      fetch(direct, {
+        headers: { apikey: service.anonKey, authorization: `Bearer ${alice.token}` },
+      }),
+      fetch(signed.data!.signedUrl),
+    ];
+    const name = path.split("/")[1];
+    for (const res of await Promise.all(reads)) {
+      expect(res.status).toBe(200);
+      expect(Object.fromEntries(res.headers)).toMatchObject({
+        "content-type": "audio/ogg;codecs=opus",
+        "content-disposition": `attachment; filename="${name}"; filename*=UTF-8''${name}`,
+        "content-security-policy": "default-src 'none'; sandbox",
+        "x-content-type-options": "nosniff",
+      });
+      expect(await res.text()).toBe("OggS");
+    }
+    const intruder = await fetch(direct, {
+      headers: { apikey: service.anonKey, authorization: `Bearer ${bob.token}` },
+    });
+    expect(intruder.status).toBe(404);
+  });
+});

@@ -71,6 +71,36 @@ TEST(FilterParse, RejectsMalformedFilters) {
         EXPECT_FALSE(parse_filter(bad)) << bad;
 }
 
+TEST(FilterParse, KeepsFiltersWithinTheirBounds) {
+    auto conditions = [](int n) {
+        std::string text = "a=eq.1";
+        for (int i = 1; i < n; ++i) text += ",a=eq.1";
+        return text;
+    };
+    auto in_list = [](int n) {
+        std::string text = "a=in.(0";
+        for (int i = 1; i < n; ++i) text += "," + std::to_string(i);
+        return text + ")";
+    };
+    struct Bound {
+        std::string within, past;
+    };
+    for (const auto& [within, past] :
+         {Bound{conditions(16), conditions(17)}, Bound{in_list(256), in_list(257)},
+          Bound{std::string(63, 'c') + "=eq.1", std::string(64, 'c') + "=eq.1"},
+          Bound{"a=eq." + std::string(16 * 1024 - 5, 'x'),
+                "a=eq." + std::string(16 * 1024 - 4, 'x')}}) {
+        EXPECT_TRUE(parse_filter(within)) << within.substr(0, 80);
+        EXPECT_FALSE(parse_filter(past)) << past.substr(0, 80);
+    }
+    // A huge name after a comma is not a second condition: the bound on size refuses it, and
+    // below that bound the scan past each comma stops at the next non-name character.
+    EXPECT_FALSE(parse_filter("a=eq.1," + std::string(100'000, 'n') + "=eq.2"));
+    auto commas = parse_filter("a=eq." + std::string(16'000, ','));
+    ASSERT_TRUE(commas);
+    EXPECT_EQ(commas->front().values.front(), std::string(16'000, ','));
+}
+
 TEST(Subscription, ChecksBindingsAndMatchesChanges) {
     const std::vector<std::string> columns{"id", "user_id", "ai_credits"};
     auto binding = [](const char* text) { return json::parse(text); };

@@ -1,6 +1,8 @@
 // SQL for reads, inserts/upserts, updates, deletes and procedure calls.
 #include "rest/sql/statement.hpp"
 
+#include <boost/json.hpp>
+
 namespace orvanta::rest {
 
 std::string quote_ident(const std::string& name) {
@@ -211,6 +213,34 @@ std::string returning_tail(const Plan& p, bool representation) {
            " FROM pgrst_source) _t";
 }
 
+/// The objects of an insert body (a lone object as a list of one).
+boost::json::array body_objects(const std::string& body_json) {
+    auto body = boost::json::parse(body_json);
+    if (body.is_array()) return std::move(body.as_array());
+    return boost::json::array{std::move(body)};
+}
+
+/// `missing=default`: one VALUES row per object, where a column the object leaves out is
+/// DEFAULT and a present one is read from the bound body by the object's position, converted
+/// to the column's type.
+std::string values_with_defaults(const Plan& p, const boost::json::array& objects,
+                                 const std::string& body, const std::string& table) {
+    std::string values = "VALUES ";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const auto& object = objects[i].as_object();
+        std::string row = "jsonb_populate_record(NULL::" + table + ", " + body + "::jsonb -> " +
+                          std::to_string(i) + ")";
+        values += i ? ", (" : "(";
+        for (std::size_t c = 0; c < p.body_columns.size(); ++c) {
+            const auto& column = p.body_columns[c];
+            values += c ? ", " : "";
+            values += object.contains(column) ? "(" + row + ")." + quote_ident(column) : "DEFAULT";
+        }
+        values += ")";
+    }
+    return values;
+}
+
 Statement insert_statement(const Plan& p, bool representation) {
     Builder b;
     std::string table = "public." + quote_ident(p.relation->name);
@@ -221,12 +251,19 @@ Statement insert_statement(const Plan& p, bool representation) {
         insert = "INSERT INTO " + table + " DEFAULT VALUES";
     } else {
         // One statement for one object or many: a lone object is wrapped in an array, and
-        // json_populate_recordset converts every value to its column's type.
+        // json_populate_recordset converts every value to its column's type. With
+        // missing=default each object is a VALUES row of its own, so a left-out column can be
+        // DEFAULT.
         std::string body = b.bind(p.body_json);
-        insert = "INSERT INTO " + table + " (" + cols + ") SELECT " + cols +
-                 " FROM json_populate_recordset(NULL::" + table + ", CASE WHEN json_typeof(" +
-                 body + "::json) = 'array' THEN " + body + "::json ELSE json_build_array(" + body +
-                 "::json) END) _";
+        auto objects = p.prefer.missing_default ? body_objects(p.body_json) : boost::json::array{};
+        if (!objects.empty())
+            insert = "INSERT INTO " + table + " (" + cols + ") " +
+                     values_with_defaults(p, objects, body, table);
+        else
+            insert = "INSERT INTO " + table + " (" + cols + ") SELECT " + cols +
+                     " FROM json_populate_recordset(NULL::" + table + ", CASE WHEN json_typeof(" +
+                     body + "::json) = 'array' THEN " + body + "::json ELSE json_build_array(" +
+                     body + "::json) END) _";
     }
     if (p.prefer.resolution != Preferences::Resolution::none) {
         std::string target;
