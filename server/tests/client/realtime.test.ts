@@ -5,7 +5,13 @@ import { randomUUID } from "node:crypto";
 import type { RealtimeChannel, SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
-import { anonClient, anonKey, serviceClient, signedInUser, url } from "./support/clients";
+import {
+  anonClient,
+  anonKey,
+  serviceClient,
+  signedInUser,
+  url,
+} from "../../../tests/support/project";
 
 type User = Awaited<ReturnType<typeof signedInUser>>;
 type Event = {

@@ -7,7 +7,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
-import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../support/browser";
+import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../../../tests/support/browser";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
