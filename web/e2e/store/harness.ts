@@ -40,3 +40,21 @@ export async function openHarness(
   await page.waitForSelector("body[data-ready=true]", { state: "attached" });
   return { context, page };
 }
+
+/**
+ * Runs `fn` in the harness page with `window.store` as its first argument. `fn` travels as source
+ * text, so it may use only its arguments (`arg` must survive structured cloning).
+ */
+export function inHarness<S, T, A = undefined>(
+  page: Page,
+  fn: (store: S, arg: A) => T | Promise<T>,
+  arg?: A,
+): Promise<T> {
+  return page.evaluate(
+    ([source, value]) => {
+      const store = (window as unknown as { store: unknown }).store;
+      return new Function("store", "arg", `return (${source})(store, arg);`)(store, value);
+    },
+    [fn.toString(), arg] as const,
+  ) as Promise<T>;
+}

@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import ws from "ws";
 import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import type { BrowserContext, Page } from "playwright-core";
-import { buildHarness, newProfile, openHarness } from "./harness";
+import { buildHarness, inHarness, newProfile, openHarness } from "./harness";
 import type * as StoreModule from "../../src/store";
 import { startService, type Service } from "../../../tests/support/service";
 /** What harness/main.ts puts on `window.store`. */
@@ -20,15 +20,8 @@ const email = `store-${Date.now()}@example.test`;
 const password = "correct horse battery staple";
 
 /** Runs `fn` in the page with the store layer as its argument. */
-function inPage<T, A = undefined>(fn: (store: StoreApi, arg: A) => T | Promise<T>, arg?: A) {
-  return page.evaluate(
-    ([source, value]) => {
-      const store = (window as unknown as { store: StoreApi }).store;
-      return new Function("store", "arg", `return (${source})(store, arg);`)(store, value);
-    },
-    [fn.toString(), arg] as const,
-  ) as Promise<T>;
-}
+const inPage = <T, A = undefined>(fn: (store: StoreApi, arg: A) => T | Promise<T>, arg?: A) =>
+  inHarness(page, fn, arg);
 
 async function open() {
   ({ context, page } = await openHarness(profile, service.url + "/"));
