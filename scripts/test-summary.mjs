@@ -18,7 +18,7 @@ for (const file of readdirSync(dir).filter((f) => f.endsWith(".xml"))) {
     else passed++;
   }
 }
-const expected = ["ctest.xml", "vitest.xml", "desktop.xml", "format.xml"];
+const expected = ["ctest.xml", "vitest.xml", "desktop.xml", "format.xml", "lint.xml"];
 const missing = expected.filter((f) => !readdirSync(dir).includes(f));
 for (const f of missing) {
   console.log(`missing report: ${f} (its suite did not finish)`);

@@ -4,9 +4,9 @@
 // (address entered, to the same paint) measured in the same run.
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
-import { startService } from "../../server/tests/client/support/service";
-import { createConfirmedUser } from "../e2e/support/backend";
-import { launchBrowser } from "../e2e/support/browser";
+import { startService } from "../../tests/support/service";
+import { createConfirmedUser } from "../../tests/support/clients";
+import { launchBrowser } from "../../tests/support/browser";
 
 const ROUNDS = 20;
 const dist = fileURLToPath(new URL("../dist", import.meta.url));

@@ -1,8 +1,8 @@
 // Benchmark of the store layer's synchronisation in Chromium against a local service: replay of
 // 1,000 queued task changes and a pull of 10,000 tasks into OrvantaDB, each reported per second and
 // as a ratio to the raw backend rate of the same rows measured in the same page and run.
-import { startService } from "../../server/tests/client/support/service";
-import { createConfirmedUser } from "../e2e/support/backend";
+import { startService } from "../../tests/support/service";
+import { createConfirmedUser } from "../../tests/support/clients";
 import { buildHarness, newProfile, openHarness } from "../e2e/store/harness";
 
 const REPLAYED = 1_000;

@@ -5,9 +5,9 @@
 // local tasks against 100 in the same run.
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import { startService } from "../../server/tests/client/support/service";
-import { createConfirmedUser, signInInMemory } from "../e2e/support/backend";
-import { launchBrowser } from "../e2e/support/browser";
+import { startService } from "../../tests/support/service";
+import { createConfirmedUser, signInInMemory } from "../../tests/support/clients";
+import { launchBrowser } from "../../tests/support/browser";
 
 const SIZES = [100, 5_000];
 const ROUNDS = 5;

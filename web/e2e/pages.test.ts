@@ -6,7 +6,7 @@ import { fileURLToPath } from "node:url";
 import type { Browser, Page, Request } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import { DEFAULT_TITLE, pages } from "../src/app/pages";
-import { launchBrowser, openPage, type WatchedPage } from "./support/browser";
+import { launchBrowser, openPage, type WatchedPage } from "../../tests/support/browser";
 
 const resultsDir = fileURLToPath(new URL("../../build/test-results/", import.meta.url));
 const webUrl = inject("webUrl");

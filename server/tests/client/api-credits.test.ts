@@ -7,7 +7,7 @@ import { createServer, type IncomingMessage, type Server } from "node:http";
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import ws from "ws";
-import { startService, type Service } from "./support/service";
+import { startService, type Service } from "../../../tests/support/service";
 
 interface Seen {
   path: string;

@@ -3,7 +3,7 @@
 // cache, credits left alone, the embedding queue and semantic search.
 import { randomUUID } from "node:crypto";
 import { beforeAll, describe, expect, it } from "vitest";
-import { credits, serviceClient, signedInUser, url } from "./support/clients";
+import { credits, serviceClient, signedInUser, url } from "../../../tests/support/project";
 
 type User = Awaited<ReturnType<typeof signedInUser>>;
 
@@ -48,7 +48,7 @@ beforeAll(async () => {
 
 describe("authentication and limits", () => {
   it("answers 401 with an error text without a signed-in user", async () => {
-    const { anonKey } = await import("./support/clients");
+    const { anonKey } = await import("../../../tests/support/project");
     for (const [method, path] of endpoints) {
       for (const token of [undefined, anonKey, "not.a.token", `${alice.session.access_token}x`]) {
         const res = await call(null, path, {

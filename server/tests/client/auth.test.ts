@@ -9,7 +9,7 @@ import {
   uniqueEmail,
   url,
   anonKey,
-} from "./support/clients";
+} from "../../../tests/support/project";
 
 describe("sign-up and confirmation", () => {
   it("mails a link whose code the client exchanges for a session", async () => {
@@ -29,7 +29,7 @@ describe("sign-up and confirmation", () => {
     expect(early.error?.code).toBe("email_not_confirmed");
     expect(early.error?.status).toBe(400);
 
-    const res = await fetch(confirmationLink(email), { redirect: "manual" });
+    const res = await fetch(await confirmationLink(email), { redirect: "manual" });
     expect(res.status).toBe(303);
     const location = new URL(res.headers.get("location")!);
     expect(`${location.origin}${location.pathname}`).toBe(redirect);
@@ -45,7 +45,7 @@ describe("sign-up and confirmation", () => {
 
     // The code is single-use, and a spent link does not confirm again.
     expect((await anonClient().auth.exchangeCodeForSession(code)).error).not.toBeNull();
-    const again = await fetch(confirmationLink(email), { redirect: "manual" });
+    const again = await fetch(await confirmationLink(email), { redirect: "manual" });
     expect(new URL(again.headers.get("location")!).searchParams.get("error_code")).toBe(
       "otp_expired",
     );
@@ -67,10 +67,10 @@ describe("sign-up and confirmation", () => {
   it("resends the confirmation mail", async () => {
     const email = uniqueEmail("resend");
     await anonClient().auth.signUp({ email, password: "secret123" });
-    const first = confirmationLink(email);
+    const first = await confirmationLink(email);
     const resent = await anonClient().auth.resend({ type: "signup", email });
     expect(resent.error).toBeNull();
-    expect(confirmationLink(email)).not.toBe(first);
+    expect(await confirmationLink(email)).not.toBe(first);
   });
 });
 

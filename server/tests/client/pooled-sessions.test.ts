@@ -5,8 +5,8 @@
 import { randomUUID } from "node:crypto";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { anonClient, signedInUser } from "./support/clients";
-import { startService, type Service } from "./support/service";
+import { anonClient, signedInUser } from "../../../tests/support/project";
+import { startService, type Service } from "../../../tests/support/service";
 
 type User = Awaited<ReturnType<typeof signedInUser>>;
 let service: Service;

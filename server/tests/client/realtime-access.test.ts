@@ -5,8 +5,8 @@
 import { randomUUID } from "node:crypto";
 import type { RealtimeChannel } from "@supabase/supabase-js";
 import { describe, expect, it } from "vitest";
-import { anonClient } from "./support/clients";
-import { channelUsers, subscribed, until, watch, type User } from "./support/realtime";
+import { anonClient } from "../../../tests/support/project";
+import { channelUsers, subscribed, until, watch, type User } from "../../../tests/support/realtime";
 
 const users = channelUsers("rta");
 

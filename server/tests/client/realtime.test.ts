@@ -5,8 +5,8 @@ import { randomUUID } from "node:crypto";
 import type { RealtimeChannel } from "@supabase/supabase-js";
 import { beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
-import { anonClient, anonKey, serviceClient, url } from "./support/clients";
-import { channelUsers, subscribed, until, type User } from "./support/realtime";
+import { anonClient, anonKey, serviceClient, url } from "../../../tests/support/project";
+import { channelUsers, subscribed, until, type User } from "../../../tests/support/realtime";
 
 type Event = {
   eventType: string;

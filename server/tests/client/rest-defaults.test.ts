@@ -3,7 +3,7 @@
 // caller on their own rows.
 import { randomUUID } from "node:crypto";
 import { beforeAll, describe, expect, it } from "vitest";
-import { signedInUser } from "./support/clients";
+import { signedInUser } from "../../../tests/support/project";
 
 type User = Awaited<ReturnType<typeof signedInUser>>;
 

@@ -3,7 +3,7 @@
 // 4xx errors that write nothing.
 import { randomUUID } from "node:crypto";
 import { beforeAll, describe, expect, it } from "vitest";
-import { anonKey, serviceClient, signedInUser, url } from "./support/clients";
+import { anonKey, serviceClient, signedInUser, url } from "../../../tests/support/project";
 
 type User = Awaited<ReturnType<typeof signedInUser>>;
 let alice: User;

@@ -2,7 +2,7 @@
 // embeddings, by whichever writer, must show in the very next search, computed or cached.
 import { randomUUID } from "node:crypto";
 import { beforeAll, expect, it } from "vitest";
-import { serviceClient, signedInUser, url } from "./support/clients";
+import { serviceClient, signedInUser, url } from "../../../tests/support/project";
 
 type User = Awaited<ReturnType<typeof signedInUser>>;
 

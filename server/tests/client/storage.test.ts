@@ -10,7 +10,7 @@ import { request } from "node:http";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import ws from "ws";
-import { startService, type Service } from "./support/service";
+import { startService, type Service } from "../../../tests/support/service";
 
 const BUCKET = "voice-notes";
 const LIMIT = 25 * 1024 * 1024;

@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { credits, signedInUser, url } from "./support/clients";
+import { credits, signedInUser, url } from "../../../tests/support/project";
 
 type User = Awaited<ReturnType<typeof signedInUser>>;
 

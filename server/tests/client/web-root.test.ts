@@ -4,7 +4,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startService, type Service } from "./support/service";
+import { startService, type Service } from "../../../tests/support/service";
 
 let service: Service;
 let root: string;

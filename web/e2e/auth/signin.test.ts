@@ -1,19 +1,19 @@
 // Sign-in flows in Chromium against the real service: sign-up with the mailed confirmation link
-// (PKCE code exchanged on /auth/callback), the new account's first display, sign-out, a wrong
-// password journalled as a failed attempt, and the `redirect` parameter kept inside the app.
+// (PKCE code exchanged on /auth/callback), the new account's first display, sign-out, the link
+// opened in another browser (confirmed, sign in there), a wrong password journalled as a failed
+// attempt, and the `redirect` parameter kept inside the app.
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser, openPage } from "../support/browser";
+import { launchBrowser, openPage, settledPath } from "../../../tests/support/browser";
 import {
   confirmationLink,
   confirmedUser,
   PASSWORD,
   serviceClient,
-  settledPath,
-  signInThroughUi,
   uniqueEmail,
-  webUrl,
-} from "./accounts";
+  url as webUrl,
+} from "../../../tests/support/project";
+import { signInThroughUi, signUpThroughUi } from "../../../tests/support/screens";
 
 let browser: Browser;
 
@@ -30,11 +30,7 @@ describe("sign-up", () => {
     const { page, close } = await openPage(browser);
     try {
       const email = uniqueEmail("signup");
-      await page.goto(`${webUrl}/signup`);
-      await page.getByLabel("Email").fill(email);
-      await page.getByLabel("Mot de passe").fill(PASSWORD);
-      await page.getByRole("button", { name: "Créer un compte" }).click();
-      await page.getByRole("heading", { name: "Vérifiez votre email" }).waitFor();
+      await signUpThroughUi(page, email, PASSWORD);
       expect(new URL(page.url()).searchParams.get("email")).toBe(email);
 
       const link = await confirmationLink(email);
@@ -78,6 +74,30 @@ describe("sign-up", () => {
       expect(stored).toBeNull();
     } finally {
       await close();
+    }
+  });
+
+  it("confirms the address from a link opened in another browser and offers the sign-in", async () => {
+    const signingUp = await openPage(browser);
+    const elsewhere = await openPage(browser);
+    try {
+      const email = uniqueEmail("elsewhere");
+      await signUpThroughUi(signingUp.page, email, PASSWORD);
+      const { page, problems } = elsewhere;
+      await page.goto(await confirmationLink(email));
+      await page.getByRole("heading", { name: "Adresse email confirmée" }).waitFor();
+      await page
+        .getByText("Votre adresse email est confirmée. Connectez-vous pour accéder à votre espace.")
+        .waitFor();
+      expect(problems).toEqual([]);
+
+      await page.getByRole("link", { name: "Se connecter" }).click();
+      expect(await settledPath(page, "/login")).toBe("/login");
+      await signInThroughUi(page, email, PASSWORD);
+      expect(await settledPath(page, "/dashboard")).toBe("/dashboard");
+    } finally {
+      await signingUp.close();
+      await elsewhere.close();
     }
   });
 });

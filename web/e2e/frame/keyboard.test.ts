@@ -3,8 +3,14 @@
 // palette typed "focus" lists exactly the two Pomodoro entries.
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { confirmedUser, PASSWORD, settledPath, signInThroughUi } from "../auth/accounts";
-import { launchBrowser, openPage, type WatchedPage } from "../support/browser";
+import {
+  launchBrowser,
+  openPage,
+  settledPath,
+  type WatchedPage,
+} from "../../../tests/support/browser";
+import { confirmedUser, PASSWORD } from "../../../tests/support/project";
+import { signInThroughUi } from "../../../tests/support/screens";
 
 let browser: Browser;
 let watched: WatchedPage;

@@ -7,7 +7,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
-import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../support/browser";
+import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../../../tests/support/browser";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -39,4 +39,22 @@ export async function openHarness(
   await page.goto(url);
   await page.waitForSelector("body[data-ready=true]", { state: "attached" });
   return { context, page };
+}
+
+/**
+ * Runs `fn` in the harness page with `window.store` as its first argument. `fn` travels as source
+ * text, so it may use only its arguments (`arg` must survive structured cloning).
+ */
+export function inHarness<S, T, A = undefined>(
+  page: Page,
+  fn: (store: S, arg: A) => T | Promise<T>,
+  arg?: A,
+): Promise<T> {
+  return page.evaluate(
+    ([source, value]) => {
+      const store = (window as unknown as { store: unknown }).store;
+      return new Function("store", "arg", `return (${source})(store, arg);`)(store, value);
+    },
+    [fn.toString(), arg] as const,
+  ) as Promise<T>;
 }

@@ -5,18 +5,9 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import ws from "ws";
 import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import type { BrowserContext, Page } from "playwright-core";
-import { existsSync } from "node:fs";
-import { fileURLToPath } from "node:url";
-import { buildHarness, newProfile, openHarness } from "./harness";
+import { buildHarness, inHarness, newProfile, openHarness } from "./harness";
 import type * as StoreModule from "../../src/store";
-import type { startService as StartService } from "../../../server/tests/client/support/service";
-
-type Service = Awaited<ReturnType<typeof StartService>>;
-const serviceModule = fileURLToPath(
-  new URL("../../../server/tests/client/support/service.ts", import.meta.url),
-);
-// These tests need the real service; until its test support exists they are reported as skipped.
-const serviceMissing = !existsSync(serviceModule);
+import { startService, type Service } from "../../../tests/support/service";
 /** What harness/main.ts puts on `window.store`. */
 type StoreApi = typeof StoreModule & { errorToasts(): string[] };
 
@@ -29,15 +20,8 @@ const email = `store-${Date.now()}@example.test`;
 const password = "correct horse battery staple";
 
 /** Runs `fn` in the page with the store layer as its argument. */
-function inPage<T, A = undefined>(fn: (store: StoreApi, arg: A) => T | Promise<T>, arg?: A) {
-  return page.evaluate(
-    ([source, value]) => {
-      const store = (window as unknown as { store: StoreApi }).store;
-      return new Function("store", "arg", `return (${source})(store, arg);`)(store, value);
-    },
-    [fn.toString(), arg] as const,
-  ) as Promise<T>;
-}
+const inPage = <T, A = undefined>(fn: (store: StoreApi, arg: A) => T | Promise<T>, arg?: A) =>
+  inHarness(page, fn, arg);
 
 async function open() {
   ({ context, page } = await openHarness(profile, service.url + "/"));
@@ -58,8 +42,6 @@ async function backendTask(id: string) {
 }
 
 beforeAll(async () => {
-  if (serviceMissing) return;
-  const { startService } = (await import(serviceModule)) as { startService: typeof StartService };
   const webRoot = await buildHarness();
   service = await startService({ webRoot });
   const admin = createClient(service.url, service.serviceRoleKey, {
@@ -90,7 +72,7 @@ afterAll(async () => {
   await service?.stop();
 });
 
-describe.skipIf(serviceMissing)("manual synchronisation", () => {
+describe("manual synchronisation", () => {
   it("sends a task added offline and replaces the local copy by the backend's row", async () => {
     await context.setOffline(true);
     const id = await inPage((s) =>
@@ -280,7 +262,7 @@ describe.skipIf(serviceMissing)("manual synchronisation", () => {
   });
 });
 
-describe.skipIf(serviceMissing)("a browser closed during a replay", () => {
+describe("a browser closed during a replay", () => {
   it("loses nothing: every change is on the backend or still queued", async () => {
     const count = 40;
     const ids = await inPage(async (s, n) => {

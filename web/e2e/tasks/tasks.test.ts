@@ -6,8 +6,8 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { format, setDate } from "date-fns";
 import { fr } from "date-fns/locale";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { createConfirmedUser, signInInMemory } from "../support/backend";
-import { launchBrowser } from "../support/browser";
+import { launchBrowser } from "../../../tests/support/browser";
+import { createConfirmedUser, signInInMemory } from "../../../tests/support/clients";
 
 const webUrl = inject("webUrl");
 const email = `tasks-${Date.now()}@example.test`;

@@ -5,7 +5,7 @@ import * as Sheet from "@radix-ui/react-dialog";
 import { LogOut, Menu as MenuIcon, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
-import { getSupabase } from "../store";
+import { getUser } from "../store";
 import { Button } from "../ui/Button";
 import { useMounted } from "../ui/useMounted";
 import { Avatar } from "./Avatar";
@@ -28,8 +28,8 @@ function useUserEmail(): string | null {
     let active = true;
     (async () => {
       try {
-        const { data } = await getSupabase().auth.getUser();
-        if (active) setEmail(data.user?.email ?? null);
+        const { user } = await getUser();
+        if (active) setEmail(user?.email ?? null);
       } catch (error) {
         console.warn("[Layout] user not read:", error);
       }

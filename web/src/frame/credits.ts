@@ -1,40 +1,8 @@
-// The AI credit count of the header: read from the user's `profiles` row (created with 10 credits
-// when the account has none yet), re-read on every update the realtime channel "ai-credits-changes"
-// reports, and turned into the indicator's text, colour and tooltip. Failures leave the last values.
+// The AI credit count of the header: read through the store, re-read on every update the realtime
+// channel "ai-credits-changes" reports, and turned into the indicator's text, colour and tooltip.
+// Failures leave the last values.
 import { useEffect, useState } from "react";
-import { getSupabase } from "../store";
-
-export interface Credits {
-  loaded: boolean;
-  credits: number | null;
-  hasKey: boolean;
-}
-
-export const INITIAL_CREDITS = 10;
-const NO_ROW = "PGRST116";
-
-/** Reads (or creates) the profile's credits; null when there is nothing new to show. */
-export async function readCredits(): Promise<Credits | null> {
-  const supabase = getSupabase();
-  const { data: auth } = await supabase.auth.getUser();
-  const user = auth.user;
-  if (!user) return { loaded: true, credits: null, hasKey: false };
-  const read = () =>
-    supabase.from("profiles").select("ai_credits, custom_api_key").eq("id", user.id).single();
-  let { data, error } = await read();
-  if (error?.code === NO_ROW) {
-    const { error: insertError } = await supabase.from("profiles").insert({
-      id: user.id,
-      email: user.email,
-      ai_credits: INITIAL_CREDITS,
-      preferences: {},
-    });
-    if (insertError) return { loaded: true, credits: 0, hasKey: false };
-    ({ data, error } = await read());
-  }
-  if (error || !data) return null;
-  return { loaded: true, credits: data.ai_credits ?? 0, hasKey: !!data.custom_api_key };
-}
+import { readCredits, watchCredits, type Credits } from "../store";
 
 /** The live credit count; leaves the channel when the caller unmounts. */
 export function useCredits(): Credits & { loading: boolean } {
@@ -60,14 +28,7 @@ export function useCredits(): Credits & { loading: boolean } {
       // be reached the client retries in the background and the indicator keeps the last value.
       if (!active || first?.credits === null) return;
       try {
-        const supabase = getSupabase();
-        const channel = supabase
-          .channel("ai-credits-changes")
-          .on("postgres_changes", { event: "UPDATE", schema: "public", table: "profiles" }, () => {
-            void refresh();
-          })
-          .subscribe();
-        leave = () => void supabase.removeChannel(channel).catch(() => undefined);
+        leave = watchCredits(() => void refresh());
       } catch (error) {
         console.warn("[Credits] live updates not started:", error);
       }

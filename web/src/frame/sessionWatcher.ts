@@ -16,22 +16,22 @@ export function useSessionWatcher(): void {
       clearTimeout(pending);
       pending = setTimeout(() => void revalidator.revalidate(), ms);
     };
-    let subscription: { unsubscribe(): void } | undefined;
+    let stopWatching: (() => void) | undefined;
     let active = true;
     import("../store")
-      .then(({ getSupabase }) => {
+      .then(({ onAuthChange }) => {
         if (!active) return;
-        subscription = getSupabase().auth.onAuthStateChange((event) => {
+        stopWatching = onAuthChange((event) => {
           if (event === "SIGNED_OUT") window.location.assign("/login/");
           else if (event === "TOKEN_REFRESHED") refreshLater(TOKEN_REFRESH_DELAY_MS);
           else if (event === "USER_UPDATED") refreshLater(USER_UPDATE_DELAY_MS);
-        }).data.subscription;
+        });
       })
       .catch((error) => console.warn("[Auth] session watcher not started:", error));
     return () => {
       active = false;
       clearTimeout(pending);
-      subscription?.unsubscribe();
+      stopWatching?.();
     };
     // The revalidator object changes identity on every navigation; the watcher lives with the page.
     // eslint-disable-next-line react-hooks/exhaustive-deps

@@ -1,5 +1,6 @@
 // The store layer's public face: the local database, the backend client, record mapping, the
-// write paths and sync queue, and the task, note, folder and sync stores.
+// write paths and sync queue, the task, note, folder and sync stores, the /api/ client, and the
+// account operations, credits and login journal the screens use.
 export { db, OrvantaDB, DB_NAME } from "./db";
 export { SCHEMA_VERSION } from "./schema";
 export * from "./records";
@@ -27,3 +28,7 @@ export { useTaskStore } from "./entities/taskStore";
 export { useNoteStore } from "./entities/noteStore";
 export { useFolderStore, FOLDER_ENTITY_TYPE } from "./entities/folderStore";
 export { useSyncStore, syncHint } from "./syncStore";
+export { apiRequest, ApiError, type ApiRequest } from "./api";
+export * from "./auth";
+export { readCredits, watchCredits, INITIAL_CREDITS, type Credits } from "./credits";
+export { logLoginAttempt, type LoginAttempt, type LoginRecord } from "./loginJournal";

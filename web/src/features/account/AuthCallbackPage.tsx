@@ -1,16 +1,20 @@
 // The sign-in callback (/auth/callback): the confirmation link returns here with a PKCE `code` (or
 // an `error`); the code is exchanged for a session, the sign-in journalled, and the dashboard opened.
-import { useEffect, useRef } from "react";
-import { useNavigate, useSearchParams } from "react-router";
+// A link opened in another browser than the one that signed up (the desktop program's mails open in
+// the user's browser) confirms the address but cannot give that browser a session: it is told the
+// address is confirmed and offered the sign-in.
+import { useEffect, useRef, useState } from "react";
+import { Link, useNavigate, useSearchParams } from "react-router";
 import { toast } from "sonner";
-import { getSupabase } from "../../store";
+import { exchangeCode, getSession, logLoginAttempt } from "../../store";
+import { Button } from "../../ui/Button";
 import { Spinner } from "../../ui/PageLoading";
-import { exchangeCode } from "./codeExchange";
-import { logLoginAttempt } from "./loginJournal";
+import { AuthCard } from "./AuthCard";
 
 export default function AuthCallbackPage() {
   const [params] = useSearchParams();
   const navigate = useNavigate();
+  const [confirmedElsewhere, setConfirmedElsewhere] = useState(false);
   // A code can be exchanged once; React's development double effects must not try twice.
   const started = useRef(false);
 
@@ -29,7 +33,11 @@ export default function AuthCallbackPage() {
           return;
         }
         if (code) {
-          const { user, error: exchangeError } = await exchangeCode(code);
+          const { user, error: exchangeError, startedElsewhere } = await exchangeCode(code);
+          if (startedElsewhere) {
+            setConfirmedElsewhere(true);
+            return;
+          }
           if (exchangeError) {
             console.error("Exchange error:", exchangeError);
             toast.error("Authentication Failed", {
@@ -55,8 +63,8 @@ export default function AuthCallbackPage() {
           await navigate("/dashboard", { replace: true });
           return;
         }
-        const { data } = await getSupabase().auth.getSession();
-        await navigate(data.session ? "/dashboard" : "/login", { replace: true });
+        const { session } = await getSession();
+        await navigate(session ? "/dashboard" : "/login", { replace: true });
       } catch (failure) {
         console.error("Callback error:", failure);
         await navigate("/login?error=unexpected_error", { replace: true });
@@ -64,6 +72,18 @@ export default function AuthCallbackPage() {
     })();
   }, [params, navigate]);
 
+  if (confirmedElsewhere) {
+    return (
+      <AuthCard
+        title="Adresse email confirmée"
+        description="Votre adresse email est confirmée. Connectez-vous pour accéder à votre espace."
+      >
+        <Button asChild className="w-full">
+          <Link to="/login">Se connecter</Link>
+        </Button>
+      </AuthCard>
+    );
+  }
   return (
     <main className="flex min-h-screen flex-col items-center justify-center gap-3">
       <Spinner className="size-8 text-primary" />

@@ -2,11 +2,10 @@
 // asked for in `redirect` when it belongs to this application, else the dashboard.
 import { useState, type FormEvent } from "react";
 import { Link, useNavigate, useRevalidator, useSearchParams } from "react-router";
-import { getSupabase } from "../../store";
+import { logLoginAttempt, signIn } from "../../store";
 import { Alert } from "../../ui/Alert";
 import { Button } from "../../ui/Button";
 import { AuthCard, Field, UNEXPECTED_ERROR } from "./AuthCard";
-import { logLoginAttempt } from "./loginJournal";
 import { redirectTarget } from "./redirect";
 
 // Lets the client finish storing the new session before the next screen asks for it.
@@ -26,23 +25,20 @@ export default function LoginPage() {
     setError("");
     setWorking(true);
     try {
-      const { data, error: signInError } = await getSupabase().auth.signInWithPassword({
-        email,
-        password,
-      });
+      const { user, error: signInError } = await signIn(email, password);
       if (signInError) {
         await logLoginAttempt({ email, status: "failed", failureReason: signInError.message });
         setError(signInError.message);
         return;
       }
-      if (!data.user) {
+      if (!user) {
         setError("Échec de la connexion. Veuillez réessayer.");
         return;
       }
       await logLoginAttempt({
-        email: data.user.email ?? email,
+        email: user.email ?? email,
         status: "success",
-        userId: data.user.id,
+        userId: user.id,
       });
       await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
       await navigate(redirectTarget(params.get("redirect")));

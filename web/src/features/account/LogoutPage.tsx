@@ -2,7 +2,7 @@
 // backend could not be told).
 import { useEffect } from "react";
 import { useNavigate } from "react-router";
-import { getSupabase } from "../../store";
+import { signOut } from "../../store";
 import { Spinner } from "../../ui/PageLoading";
 
 export default function LogoutPage() {
@@ -10,7 +10,7 @@ export default function LogoutPage() {
   useEffect(() => {
     void (async () => {
       try {
-        await getSupabase().auth.signOut();
+        await signOut();
       } catch (error) {
         console.warn("[Auth] sign-out failed:", error);
       }

@@ -2,8 +2,7 @@
 // and file pages (whose web view restores the session slowly), then gives the session a grace period
 // before sending the user to the sign-in page. Auth events cut the wait short either way.
 import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
-import type { Session } from "@supabase/supabase-js";
-import { getAuthTimeouts, getPlatform, getSupabase } from "../../store";
+import { getAuthTimeouts, getPlatform, getSession, onAuthChange, type Session } from "../../store";
 import { Spinner } from "../../ui/PageLoading";
 
 type GuardState = { kind: "checking" } | { kind: "leaving" } | { kind: "in"; displayName: string };
@@ -29,7 +28,6 @@ export function SessionGuard({ children }: { children: ReactNode }) {
   useEffect(() => {
     const timeouts = getAuthTimeouts();
     const retries = getPlatform() !== "web";
-    const auth = getSupabase().auth;
     let decided = false;
     let timer: ReturnType<typeof setTimeout> | undefined;
 
@@ -41,9 +39,9 @@ export function SessionGuard({ children }: { children: ReactNode }) {
 
     const check = async (): Promise<Session | null> => {
       try {
-        const { data, error } = await auth.getSession();
+        const { session, error } = await getSession();
         if (error) throw error;
-        return data.session?.user ? data.session : null;
+        return session?.user ? session : null;
       } catch (error) {
         console.error("Dashboard: Error checking session:", error);
         return null;
@@ -68,7 +66,7 @@ export function SessionGuard({ children }: { children: ReactNode }) {
       }, timeouts.dashboardGracePeriodMs);
     };
 
-    const { data } = auth.onAuthStateChange((event, session) => {
+    const stopWatching = onAuthChange((event, session) => {
       if (event === "SIGNED_OUT") {
         decided = true;
         clearTimeout(timer);
@@ -82,7 +80,7 @@ export function SessionGuard({ children }: { children: ReactNode }) {
     return () => {
       decided = true;
       clearTimeout(timer);
-      data.subscription.unsubscribe();
+      stopWatching();
     };
   }, []);
 

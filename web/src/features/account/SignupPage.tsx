@@ -2,7 +2,7 @@
 // /auth/callback, then shows the verify-email screen for the address.
 import { useState, type FormEvent } from "react";
 import { Link, useNavigate } from "react-router";
-import { getSupabase } from "../../store";
+import { signUp } from "../../store";
 import { Alert } from "../../ui/Alert";
 import { Button } from "../../ui/Button";
 import { AuthCard, Field, UNEXPECTED_ERROR } from "./AuthCard";
@@ -20,13 +20,9 @@ export default function SignupPage() {
     setError("");
     setWorking(true);
     try {
-      const { data, error: signUpError } = await getSupabase().auth.signUp({
-        email,
-        password,
-        options: { emailRedirectTo: authCallbackUrl() },
-      });
+      const { user, error: signUpError } = await signUp(email, password, authCallbackUrl());
       if (signUpError) setError(signUpError.message);
-      else if (data.user) await navigate(`/verify-email?email=${encodeURIComponent(email)}`);
+      else if (user) await navigate(`/verify-email?email=${encodeURIComponent(email)}`);
       else setError("Aucun utilisateur créé. Veuillez réessayer.");
     } catch {
       setError(UNEXPECTED_ERROR);

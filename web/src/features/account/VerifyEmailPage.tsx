@@ -3,7 +3,7 @@
 // account is confirmed.
 import { useEffect, useState } from "react";
 import { Link, useNavigate, useSearchParams } from "react-router";
-import { getSupabase } from "../../store";
+import { getUser, resendConfirmation } from "../../store";
 import { Alert } from "../../ui/Alert";
 import { Button } from "../../ui/Button";
 import { AuthCard } from "./AuthCard";
@@ -47,8 +47,8 @@ function AwaitConfirmation({ email }: { email: string }) {
     const check = async () => {
       setChecking(true);
       try {
-        const { data } = await getSupabase().auth.getUser();
-        if (!closed && data.user?.email_confirmed_at) void navigate("/dashboard");
+        const { user } = await getUser();
+        if (!closed && user?.email_confirmed_at) void navigate("/dashboard");
       } catch (failure) {
         console.warn("[Auth] confirmation check failed:", failure);
       } finally {
@@ -73,11 +73,7 @@ function AwaitConfirmation({ email }: { email: string }) {
     setSending(true);
     setError("");
     try {
-      const { error: resendError } = await getSupabase().auth.resend({
-        type: "signup",
-        email,
-        options: { emailRedirectTo: authCallbackUrl() },
-      });
+      const { error: resendError } = await resendConfirmation(email, authCallbackUrl());
       if (resendError) setError(resendError.message);
       else setNotice("Email de vérification renvoyé avec succès");
     } catch {

@@ -1,6 +1,7 @@
-// Test support: starts the real orvanta-server (build/bin unless ORVANTA_SERVER_BIN) on a free loopback port with a fresh
-// temporary data folder (its own managed PostgreSQL), waits for /health, and stops it again.
-// Used by this project's globalSetup and by other projects that need the service.
+// Starts the real orvanta-server (build/bin unless ORVANTA_SERVER_BIN) on a free loopback port with
+// a fresh temporary data folder (its own managed PostgreSQL), waits for /health, and stops it again.
+// Used by the global setups of the service and browser suites, by single tests that need a service
+// of their own, and by the benchmarks.
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, openSync, readFileSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
@@ -11,7 +12,7 @@ import { fileURLToPath } from "node:url";
 // ORVANTA_SERVER_BIN points the tests at another build of the service (an out-of-tree build folder).
 const binary =
   process.env.ORVANTA_SERVER_BIN ??
-  fileURLToPath(new URL("../../../../build/bin/orvanta-server", import.meta.url));
+  fileURLToPath(new URL("../../build/bin/orvanta-server", import.meta.url));
 
 export interface Service {
   url: string;
@@ -47,9 +48,15 @@ function serviceEnv(extra: Record<string, string>): NodeJS.ProcessEnv {
   return { ...env, ...extra };
 }
 
-export async function startService(
-  opts: { webRoot?: string; env?: Record<string, string> } = {},
-): Promise<Service> {
+export interface ServiceOptions {
+  /** A folder the service serves as the front end (--web-root). */
+  webRoot?: string;
+  env?: Record<string, string>;
+  /** Further command-line flags, e.g. ["--redirect-allow", "orvanta://localhost"]. */
+  args?: string[];
+}
+
+export async function startService(opts: ServiceOptions = {}): Promise<Service> {
   if (!existsSync(binary))
     throw new Error(`${binary} is missing: build the target orvanta-server first`);
   const dataDir = mkdtempSync(join(tmpdir(), "orvanta-test-"));
@@ -63,6 +70,7 @@ export async function startService(
   const log = openSync(logPath, "a");
   const args = ["--data-dir", dataDir, "--listen", listen];
   if (opts.webRoot) args.push("--web-root", opts.webRoot);
+  args.push(...(opts.args ?? []));
   const child = spawn(binary, args, {
     stdio: ["ignore", log, log],
     env: serviceEnv(opts.env ?? {}),

@@ -2,7 +2,8 @@
 // and copied into the local table of the same name. Nothing reads it back on screen; it never
 // throws, so a journal failure cannot block a sign-in.
 import { UAParser } from "ua-parser-js";
-import { db, getSupabase } from "../../store";
+import { db } from "./db";
+import { getSupabase } from "./supabase";
 
 export type LoginStatus = "success" | "failed";
 

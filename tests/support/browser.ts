@@ -46,3 +46,15 @@ export async function openPage(browser: Browser): Promise<WatchedPage> {
   });
   return { page, problems, close: () => context.close() };
 }
+
+/** The path part of the page's address, once it has settled on `expected` (or what it is). */
+export async function settledPath(
+  page: Page,
+  expected: string,
+  timeoutMs = 20_000,
+): Promise<string> {
+  await page
+    .waitForURL((url) => url.pathname === expected, { timeout: timeoutMs })
+    .catch(() => undefined);
+  return new URL(page.url()).pathname;
+}

@@ -2,7 +2,7 @@
 // conditions without fixed sleeps.
 import type { RealtimeChannel, SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll } from "vitest";
-import { signedInUser } from "./clients";
+import { signedInUser } from "./project";
 
 /** Subscribes; every status the channel reports is kept in `statuses`, and `settled` resolves
  * with the first final one: SUBSCRIBED, CHANNEL_ERROR or TIMED_OUT. */
