@@ -1,6 +1,6 @@
 // The route tree: every page of the table in app/pages.ts, each screen loaded lazily from its own
 // chunk, the signed-in screens nested in the main frame (itself lazy), and a catch-all for
-// addresses without a page. The dashboard sits behind the session guard.
+// addresses without a page. Pages the table marks `guarded` sit behind the session guard.
 import type { ComponentType } from "react";
 import type { RouteObject } from "react-router";
 import RootFrame from "../frame/RootFrame";
@@ -9,12 +9,9 @@ import { PageLoading } from "../ui/PageLoading";
 import { pages, type PageEntry } from "./pages";
 import { screenLoaders } from "./screens";
 
-/** Pages shown only once a session is found (the others rely on the backend refusing data). */
-const guardedPaths = new Set(["/dashboard"]);
-
 async function loadScreen(page: PageEntry): Promise<ComponentType> {
   const Screen = (await screenLoaders[page.module]()).default;
-  if (!guardedPaths.has(page.path)) return Screen;
+  if (!page.guarded) return Screen;
   const { SessionGuard } = await import("../features/account/SessionGuard");
   return function GuardedScreen() {
     return (

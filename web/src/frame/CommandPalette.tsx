@@ -6,6 +6,7 @@ import { useState } from "react";
 import { useLocation } from "react-router";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "../ui/Dialog";
 import { cn } from "../ui/cn";
+import { commands } from "../app/commands";
 import {
   paletteEntries,
   paletteGroups,
@@ -24,7 +25,7 @@ export function CommandPalette({
 }) {
   const [query, setQuery] = useState("");
   const { pathname } = useLocation();
-  const entries = paletteEntries(query);
+  const entries = paletteEntries(commands, query);
 
   const choose = (entry: Entry) => {
     if (entry.unavailable || !entry.perform) return;
@@ -40,7 +41,7 @@ export function CommandPalette({
         onOpenChange(next);
       }}
     >
-      <DialogContent className="max-w-xl overflow-hidden p-0" hideClose>
+      <DialogContent className="max-w-xl gap-0 overflow-hidden p-0" hideClose>
         <DialogTitle className="sr-only">Command palette</DialogTitle>
         <DialogDescription className="sr-only">Type a command or search...</DialogDescription>
         <Command shouldFilter={false} vimBindings={false} loop label="Command palette">

@@ -4,7 +4,7 @@
 import { useMemo, useState } from "react";
 import { Outlet, useNavigate } from "react-router";
 import { toast } from "sonner";
-import { useFolderStore } from "../store";
+import { commands } from "../app/commands";
 import { CommandPalette } from "./CommandPalette";
 import { sequenceKeys, type CommandContext } from "./commands";
 import { Header } from "./Header";
@@ -29,7 +29,7 @@ function SequenceHint() {
     >
       <span className="text-muted-foreground">Press key:</span>
       <kbd className="rounded border bg-muted px-1.5 py-0.5 font-mono text-xs">G</kbd>
-      <span className="text-muted-foreground">+ [{sequenceKeys}]</span>
+      <span className="text-muted-foreground">+ [{sequenceKeys(commands)}]</span>
     </div>
   );
 }
@@ -54,16 +54,6 @@ export default function MainFrame() {
       },
       setTheme: (theme) => useTheme.getState().setTheme(theme),
       toggleTheme: () => useTheme.getState().toggleTheme(),
-      createFolder: () => {
-        useFolderStore
-          .getState()
-          .addFolder({ name: "New Folder" })
-          .catch((error: unknown) =>
-            toast.error("Erreur lors de la création du dossier", {
-              description: error instanceof Error ? error.message : undefined,
-            }),
-          );
-      },
       openDocumentation: () => {
         if (DOCS_URL) window.open(DOCS_URL, "_blank", "noopener,noreferrer");
         else toast.info("Aucune page de documentation n'est configurée");

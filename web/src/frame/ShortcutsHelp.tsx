@@ -1,7 +1,8 @@
 // The shortcuts help dialog: every entry of the command table that has keys, by group, as key caps
 // joined by "+", the modifier written Cmd on Apple systems and Ctrl elsewhere.
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../ui/Dialog";
-import { commands, helpGroups, isMacPlatform } from "./commands";
+import { commands } from "../app/commands";
+import { helpGroups, isMacPlatform } from "./commands";
 
 function Key({ children }: { children: string }) {
   return <kbd className="rounded border bg-muted px-1.5 py-0.5 font-mono text-xs">{children}</kbd>;
@@ -30,7 +31,7 @@ export function ShortcutsHelp({
   const isMac = isMacPlatform();
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="max-w-3xl">
+      <DialogContent size="xl">
         <DialogHeader>
           <DialogTitle>Keyboard Shortcuts</DialogTitle>
           <DialogDescription>Master these shortcuts to boost your productivity</DialogDescription>

@@ -1,7 +1,8 @@
 // The command table and the keyboard layer over it: key combinations per platform, the "g"
 // sequences (text fields, expiry, unknown second keys) and the palette's match rule.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { commands, paletteEntries, sequenceKeys, type CommandContext } from "./commands";
+import { commands } from "../app/commands";
+import { paletteEntries, sequenceKeys, type CommandContext } from "./commands";
 import { createKeyHandler, SEQUENCE_MS } from "./keyboard";
 
 const byName = (name: string) => commands.find((command) => command.name === name)!;
@@ -27,7 +28,6 @@ function fakeContext(): CommandContext & { calls: string[] } {
     closeDialogs: record("closeDialogs"),
     setTheme: record("setTheme"),
     toggleTheme: record("toggleTheme"),
-    createFolder: record("createFolder"),
     openDocumentation: record("openDocumentation"),
   };
 }
@@ -126,7 +126,7 @@ describe("keyboard layer", () => {
 });
 
 describe("palette entries", () => {
-  const labels = (query: string) => paletteEntries(query).map((command) => command.label);
+  const labels = (query: string) => paletteEntries(commands, query).map((command) => command.label);
 
   it("matches labels ignoring case and keywords by the lower-cased text", () => {
     expect(labels("focus")).toEqual(["Go to Pomodoro", "Start Pomodoro Timer"]);
@@ -136,12 +136,12 @@ describe("palette entries", () => {
   });
 
   it("lists every palette entry for an empty text, each with an action or a reason", () => {
-    const all = paletteEntries("");
+    const all = paletteEntries(commands, "");
     expect(all).toHaveLength(20);
     for (const entry of all) expect(entry.perform || entry.unavailable, entry.name).toBeTruthy();
   });
 
   it("names the sequence keys in the hint's order", () => {
-    expect(sequenceKeys).toBe("D/T/N/C/K/A/P/M/S");
+    expect(sequenceKeys(commands)).toBe("D/T/N/C/K/A/P/M/S");
   });
 });

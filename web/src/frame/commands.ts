@@ -1,11 +1,13 @@
-// The one table of commands and shortcuts of the main frame. Each entry is data: the command
-// palette lists the entries with a `palette` group, the keyboard layer runs the entries with a
-// `keyTest` or a `sequence` key, and the shortcuts help dialog shows every entry with `keys`.
-// Entries that only describe keys the screens handle themselves carry `keys` and no `perform`.
+// The shape of a command and the frame's own commands. Each command is data: the command palette
+// lists the entries with a `palette` group, the keyboard layer runs the entries with a `keyTest`
+// or a `sequence` key, and the shortcuts help dialog shows every entry with `keys`. Entries that
+// only describe keys the screens handle themselves carry `keys` and no `perform`. The whole table
+// (pages, features, frame) is put together in app/commands.ts.
 //
 // Modifier+K: the header's search button names ⌘K, and the help card names it "Open command
 // palette". One dialog must own the keys, so modifier+K toggles the command palette, and the
 // palette offers the semantic search as an entry of its own ("Recherche sémantique IA").
+import type { PageCommand } from "../app/pages";
 import type { Theme } from "./theme";
 
 export type PaletteGroup = "Navigation" | "Actions" | "Theme" | "Help";
@@ -32,7 +34,6 @@ export interface CommandContext {
   closeDialogs(): void;
   setTheme(theme: Theme): void;
   toggleTheme(): void;
-  createFolder(): void;
   openDocumentation(): void;
 }
 
@@ -70,25 +71,21 @@ export function isMacPlatform(platform: string = navigator.platform ?? ""): bool
 
 const keyIs = (event: KeyboardEvent, key: string) => event.key.toLowerCase() === key;
 
-// Settings live on the profile screen: there is no /settings screen, so its entries open /profile.
-const SETTINGS_ROUTE = "/profile";
-
-const go = (route: string) => (ctx: CommandContext) => ctx.navigate(route);
-
-function navigation(
-  name: string,
-  label: string,
-  route: string,
-  keywords: string[],
-  sequence?: string,
-): Command {
+/** A palette entry opening a page of the table, with its "g" key in the help dialog. */
+export function pageCommand({
+  name,
+  label,
+  keywords,
+  sequence,
+  route,
+}: PageCommand & { route: string }): Command {
   return {
     name,
     label,
     keywords,
     palette: "Navigation",
     route,
-    perform: go(route),
+    perform: (ctx) => ctx.navigate(route),
     ...(sequence && {
       sequence,
       keys: ["G", sequence.toUpperCase()],
@@ -97,7 +94,8 @@ function navigation(
   };
 }
 
-function reference(group: HelpGroup, keys: string[], description: string): Command {
+/** An entry of the help dialog for keys a screen answers itself. */
+export function reference(group: HelpGroup, keys: string[], description: string): Command {
   return {
     name: `key-${group}-${description}`.toLowerCase().replace(/\W+/g, "-"),
     label: description,
@@ -106,82 +104,8 @@ function reference(group: HelpGroup, keys: string[], description: string): Comma
   };
 }
 
-export const commands: readonly Command[] = [
-  navigation(
-    "nav-dashboard",
-    "Go to Dashboard",
-    "/dashboard",
-    ["home", "dashboard", "overview"],
-    "d",
-  ),
-  navigation("nav-tasks", "Go to Tasks", "/tasks", ["tasks", "todos", "checklist"], "t"),
-  navigation("nav-notes", "Go to Notes", "/notes", ["notes", "documents", "writing"], "n"),
-  navigation(
-    "nav-calendar",
-    "Go to Calendar",
-    "/calendar",
-    ["calendar", "schedule", "events"],
-    "c",
-  ),
-  navigation("nav-kanban", "Go to Kanban", "/kanban", ["kanban", "board", "columns"], "k"),
-  navigation(
-    "nav-analytics",
-    "Go to Analytics",
-    "/analytics",
-    ["analytics", "stats", "insights", "reports"],
-    "a",
-  ),
-  navigation("nav-pomodoro", "Go to Pomodoro", "/pomodoro", ["pomodoro", "timer", "focus"], "p"),
-  navigation(
-    "nav-templates",
-    "Go to Templates",
-    "/templates",
-    ["templates", "projects", "ai"],
-    "m",
-  ),
-  navigation(
-    "nav-settings",
-    "Go to Settings",
-    SETTINGS_ROUTE,
-    ["settings", "preferences", "config"],
-    "s",
-  ),
-  navigation("nav-profile", "Go to Profile", "/profile", ["profile", "account", "user"]),
-  {
-    name: "action-new-task",
-    label: "Create New Task",
-    keywords: ["new", "create", "add", "task"],
-    palette: "Actions",
-    perform: go("/tasks"),
-  },
-  {
-    name: "action-new-note",
-    label: "Create New Note",
-    keywords: ["new", "create", "add", "note"],
-    palette: "Actions",
-    perform: go("/notes"),
-  },
-  {
-    name: "action-new-folder",
-    label: "Create New Folder",
-    keywords: ["new", "create", "add", "folder"],
-    palette: "Actions",
-    perform: (ctx) => ctx.createFolder(),
-  },
-  {
-    name: "action-start-pomodoro",
-    label: "Start Pomodoro Timer",
-    keywords: ["start", "pomodoro", "timer", "focus"],
-    palette: "Actions",
-    unavailable: "Le minuteur Pomodoro arrive bientôt",
-  },
-  {
-    name: "action-semantic-search",
-    label: "Recherche sémantique IA",
-    keywords: ["search", "semantic", "recherche", "ia", "ai"],
-    palette: "Actions",
-    unavailable: "La recherche sémantique arrive bientôt",
-  },
+/** The frame's own commands: palette, help and theme, and keys that hold on every screen. */
+export const frameCommands: readonly Command[] = [
   {
     name: "theme-light",
     label: "Switch to Light Theme",
@@ -250,33 +174,6 @@ export const commands: readonly Command[] = [
   reference("Actions", ["mod", "Delete"], "Delete current item"),
   reference("Actions", ["mod", "D"], "Duplicate current item"),
   reference("Actions", ["mod", "Enter"], "Submit form or save"),
-  reference("Tasks", ["mod", "Shift", "T"], "Create new task"),
-  reference("Tasks", ["Space"], "Toggle task completion"),
-  reference("Tasks", ["P"], "Set priority"),
-  reference("Tasks", ["D"], "Set due date"),
-  reference("Notes", ["mod", "Shift", "N"], "Create new note"),
-  reference("Notes", ["mod", "B"], "Bold text"),
-  reference("Notes", ["mod", "I"], "Italic text"),
-  reference("Notes", ["mod", "U"], "Underline text"),
-  reference("Notes", ["mod", "K"], "Insert link"),
-  reference("Editor", ["mod", "Z"], "Undo"),
-  reference("Editor", ["mod", "Shift", "Z"], "Redo"),
-  reference("Editor", ["mod", "C"], "Copy"),
-  reference("Editor", ["mod", "X"], "Cut"),
-  reference("Editor", ["mod", "V"], "Paste"),
-  reference("Editor", ["mod", "A"], "Select all"),
-  reference("Calendar", ["T"], "Go to today"),
-  reference("Calendar", ["←"], "Previous period"),
-  reference("Calendar", ["→"], "Next period"),
-  reference("Calendar", ["M"], "Month view"),
-  reference("Calendar", ["W"], "Week view"),
-  reference("Calendar", ["Y"], "Day view"),
-  reference("Kanban", ["N"], "New card"),
-  reference("Kanban", ["←", "→"], "Move card between columns"),
-  reference("Kanban", ["↑", "↓"], "Move card up/down"),
-  reference("Pomodoro", ["Space"], "Start/Pause timer"),
-  reference("Pomodoro", ["R"], "Reset timer"),
-  reference("Pomodoro", ["S"], "Skip to next session"),
   {
     name: "toggle-theme",
     label: "Toggle light/dark theme",
@@ -310,12 +207,14 @@ export function matchesQuery(command: Command, query: string): boolean {
   );
 }
 
-export function paletteEntries(query: string): Command[] {
-  return commands.filter((command) => command.palette && matchesQuery(command, query));
+export function paletteEntries(table: readonly Command[], query: string): Command[] {
+  return table.filter((command) => command.palette && matchesQuery(command, query));
 }
 
-/** The sequence hint's key list: "D/T/N/C/K/A/P/M/S". */
-export const sequenceKeys = commands
-  .filter((command) => command.sequence)
-  .map((command) => command.sequence!.toUpperCase())
-  .join("/");
+/** The sequence hint's key list, such as "D/T/N/C/K/A/P/M/S". */
+export function sequenceKeys(table: readonly Command[]): string {
+  return table
+    .filter((command) => command.sequence)
+    .map((command) => command.sequence!.toUpperCase())
+    .join("/");
+}

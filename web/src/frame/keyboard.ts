@@ -2,13 +2,8 @@
 // combinations anywhere, and the two-key "g" sequences outside text fields. The sequence lives for
 // SEQUENCE_MS; the key that ends it is swallowed whether or not it names a screen.
 import { useEffect, useState } from "react";
-import {
-  commands,
-  isMacPlatform,
-  type Command,
-  type CommandContext,
-  type KeyEnvironment,
-} from "./commands";
+import { commands } from "../app/commands";
+import { isMacPlatform, type Command, type CommandContext, type KeyEnvironment } from "./commands";
 
 export const SEQUENCE_MS = 1_000;
 

@@ -1,4 +1,5 @@
-// The main frame's navigation list, in display order, with the anchors the guided tour points at.
+// The main frame's navigation list, in display order, with the anchors the guided tour points at:
+// the rows of the page table (app/pages.ts) with their icons.
 import {
   BarChart3,
   Brain,
@@ -11,6 +12,7 @@ import {
   Timer,
   type LucideIcon,
 } from "lucide-react";
+import { navigationRows, type NavigationIcon } from "../app/pages";
 
 export interface NavigationEntry {
   label: string;
@@ -19,14 +21,21 @@ export interface NavigationEntry {
   icon: LucideIcon;
 }
 
-export const navigationEntries: readonly NavigationEntry[] = [
-  { label: "Dashboard", path: "/dashboard", tourAnchor: "dashboard", icon: LayoutDashboard },
-  { label: "Tasks", path: "/tasks", tourAnchor: "tasks", icon: CheckSquare },
-  { label: "Notes", path: "/notes", tourAnchor: "notes", icon: FileText },
-  { label: "Calendar", path: "/calendar", tourAnchor: "calendar", icon: Calendar },
-  { label: "Kanban", path: "/kanban", tourAnchor: "kanban", icon: SquareKanban },
-  { label: "Analytics", path: "/analytics", tourAnchor: "analytics", icon: BarChart3 },
-  { label: "Pomodoro", path: "/pomodoro", tourAnchor: "pomodoro", icon: Timer },
-  { label: "Tags", path: "/tags", tourAnchor: "tags", icon: Tag },
-  { label: "Embeddings", path: "/embeddings", tourAnchor: "embeddings", icon: Brain },
-];
+const icons: Record<NavigationIcon, LucideIcon> = {
+  dashboard: LayoutDashboard,
+  tasks: CheckSquare,
+  notes: FileText,
+  calendar: Calendar,
+  kanban: SquareKanban,
+  analytics: BarChart3,
+  pomodoro: Timer,
+  tags: Tag,
+  embeddings: Brain,
+};
+
+export const navigationEntries: readonly NavigationEntry[] = navigationRows().map((row) => ({
+  label: row.label,
+  path: row.path,
+  tourAnchor: row.tourAnchor,
+  icon: icons[row.icon],
+}));

@@ -8,6 +8,7 @@ import { fr } from "date-fns/locale";
 import { CalendarIcon } from "lucide-react";
 import { MonthCalendar } from "./MonthCalendar";
 import { Button } from "./Button";
+import { cn } from "./cn";
 import { Input } from "./Input";
 
 export interface DateTimePickerProps {
@@ -59,10 +60,11 @@ export function DateTimePicker({
           id={id}
           variant="outline"
           aria-label={rest["aria-label"]}
-          className="w-full justify-start font-normal"
+          className="w-full min-w-0 justify-start font-normal"
+          title={value ? label : undefined}
         >
           <CalendarIcon aria-hidden />
-          <span className={value ? "" : "text-muted-foreground"}>{label}</span>
+          <span className={cn("truncate", !value && "text-muted-foreground")}>{label}</span>
         </Button>
       </Popover.Trigger>
       <Popover.Portal>

@@ -1,6 +1,8 @@
-// Joins class names, dropping empty ones (conditional Tailwind classes read better this way).
+// Joins class names, dropping empty ones, and lets a later Tailwind class win over an earlier one
+// of the same kind ("p-6" then "p-0" gives "p-0"), so a caller's class overrides a piece's default.
 import { clsx, type ClassValue } from "clsx";
+import { twMerge } from "tailwind-merge";
 
 export function cn(...inputs: ClassValue[]): string {
-  return clsx(inputs);
+  return twMerge(clsx(inputs));
 }

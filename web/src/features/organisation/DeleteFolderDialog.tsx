@@ -2,15 +2,7 @@
 import { useState } from "react";
 import { toast } from "sonner";
 import { useFolderStore, type Folder } from "../../store";
-import { Button } from "../../ui/Button";
-import {
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-} from "../../ui/Dialog";
+import { ConfirmDialog } from "../../ui/ConfirmDialog";
 
 export function DeleteFolderDialog({
   folder,
@@ -34,24 +26,14 @@ export function DeleteFolderDialog({
     }
   }
   return (
-    <Dialog open={folder !== null} onOpenChange={(open) => !open && onClose()}>
-      <DialogContent hideClose>
-        <DialogHeader>
-          <DialogTitle>Êtes-vous sûr ?</DialogTitle>
-          <DialogDescription>
-            Cette action est irréversible. Le dossier "{folder?.name}" et tous ses sous-dossiers
-            seront définitivement supprimés.
-          </DialogDescription>
-        </DialogHeader>
-        <DialogFooter>
-          <Button variant="outline" onClick={onClose}>
-            Annuler
-          </Button>
-          <Button variant="destructive" disabled={working} onClick={confirm}>
-            Supprimer
-          </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+    <ConfirmDialog
+      open={folder !== null}
+      onOpenChange={(open) => !open && onClose()}
+      title="Êtes-vous sûr ?"
+      description={`Cette action est irréversible. Le dossier "${folder?.name}" et tous ses sous-dossiers seront définitivement supprimés.`}
+      confirmLabel="Supprimer"
+      busy={working}
+      onConfirm={confirm}
+    />
   );
 }

@@ -3,7 +3,8 @@
 import { useState, type FormEvent } from "react";
 import { useFolderStore, type Folder } from "../../store";
 import { Button } from "../../ui/Button";
-import { Input, Label } from "../../ui/Input";
+import { FormField } from "../../ui/FormField";
+import { Input, Textarea } from "../../ui/Input";
 import {
   Dialog,
   DialogContent,
@@ -83,8 +84,7 @@ export function FolderDialog({ open, onOpenChange, folder, parentId }: FolderDia
                 : "Créez un nouveau dossier pour organiser vos notes et tâches"}
             </DialogDescription>
           </DialogHeader>
-          <div className="grid gap-1.5">
-            <Label htmlFor="folder-name">Nom du dossier *</Label>
+          <FormField label="Nom du dossier *" htmlFor="folder-name">
             <Input
               id="folder-name"
               required
@@ -92,18 +92,16 @@ export function FolderDialog({ open, onOpenChange, folder, parentId }: FolderDia
               value={name}
               onChange={(e) => setName(e.target.value)}
             />
-          </div>
-          <div className="grid gap-1.5">
-            <Label htmlFor="folder-description">Description</Label>
-            <textarea
+          </FormField>
+          <FormField label="Description" htmlFor="folder-description">
+            <Textarea
               id="folder-description"
               rows={3}
-              className="rounded-md border border-input bg-transparent px-3 py-2 text-sm"
               placeholder="Description optionnelle du dossier..."
               value={description}
               onChange={(e) => setDescription(e.target.value)}
             />
-          </div>
+          </FormField>
           <DialogFooter>
             <Button variant="outline" onClick={() => onOpenChange(false)}>
               Annuler

@@ -4,6 +4,7 @@ import { useEffect, useState } from "react";
 import { Folder as FolderIcon, Loader2 } from "lucide-react";
 import { useFolderStore } from "../../store";
 import { Button } from "../../ui/Button";
+import { EmptyState } from "../../ui/EmptyState";
 import {
   Dialog,
   DialogContent,
@@ -93,10 +94,11 @@ export function FolderSelectorDialog({
         {loading && folders.length === 0 ? (
           <Loader2 className="mx-auto size-6 animate-spin" aria-label="Chargement" />
         ) : folders.length === 0 ? (
-          <div className="text-center text-sm">
-            <p className="font-medium">Aucun dossier disponible</p>
-            <p className="text-muted-foreground">Créez des dossiers pour organiser vos {noun}s</p>
-          </div>
+          <EmptyState
+            className="p-6 text-sm"
+            title="Aucun dossier disponible"
+            description={`Créez des dossiers pour organiser vos ${noun}s`}
+          />
         ) : (
           <ul className="grid max-h-80 gap-1 overflow-y-auto">
             {folders.map((folder) => (
@@ -107,11 +109,15 @@ export function FolderSelectorDialog({
                     checked={ticked.has(folder.id)}
                     onChange={() => toggle(folder.id)}
                   />
-                  <FolderIcon className="mt-0.5 size-4" aria-hidden />
-                  <span className="grid">
-                    <span className="text-sm font-medium">{folder.name}</span>
+                  <FolderIcon className="mt-0.5 size-4 shrink-0" aria-hidden />
+                  <span className="grid min-w-0">
+                    <span className="truncate text-sm font-medium" title={folder.name}>
+                      {folder.name}
+                    </span>
                     {folder.description && (
-                      <span className="text-xs text-muted-foreground">{folder.description}</span>
+                      <span className="break-words text-xs text-muted-foreground">
+                        {folder.description}
+                      </span>
                     )}
                   </span>
                 </label>

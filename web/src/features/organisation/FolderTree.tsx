@@ -1,7 +1,7 @@
 // `FolderTree`: the folder column beside the task and note lists. Selects a folder (or all items),
 // creates, edits and deletes folders, and moves them by drag and drop (@dnd-kit), refusing a drop
 // below the dragged folder's own subtree.
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useState, type ElementType, type ReactNode } from "react";
 import {
   DndContext,
   PointerSensor,
@@ -37,13 +37,15 @@ export interface FolderTreeProps {
   onSelect(folderId: string | undefined): void;
   selectedId?: string;
   kind: "task" | "note";
+  /** The element of the "Dossiers" heading: a side sheet passes its own title. */
+  titleAs?: ElementType<{ className?: string; children?: ReactNode }>;
 }
 
 const ALL_ITEMS = "folder-tree:all";
 
 type DialogState = { folder?: Folder; parentId?: string | null } | null;
 
-export function FolderTree({ onSelect, selectedId, kind }: FolderTreeProps) {
+export function FolderTree({ onSelect, selectedId, kind, titleAs: Title = "h2" }: FolderTreeProps) {
   const folders = useFolderStore((s) => s.folders);
   const loading = useFolderStore((s) => s.loading);
   const [unfolded, setUnfolded] = useState<Set<string>>(new Set());
@@ -104,9 +106,10 @@ export function FolderTree({ onSelect, selectedId, kind }: FolderTreeProps) {
 
   const roots = liveRoots(folders);
   return (
-    <nav aria-label="Dossiers" className="grid gap-2 text-sm">
+    // One column that never grows past its container: long names truncate instead.
+    <nav aria-label="Dossiers" className="grid grid-cols-1 gap-2 text-sm">
       <div className="flex items-center justify-between">
-        <h2 className="font-semibold">Dossiers</h2>
+        <Title className="text-base font-semibold leading-none">Dossiers</Title>
         <Button
           variant="ghost"
           size="icon"
@@ -167,7 +170,7 @@ function AllItemsEntry({
       onClick={onSelect}
       aria-current={selected}
       className={cn(
-        "rounded px-3 py-1.5 text-left hover:bg-accent",
+        "truncate rounded px-3 py-1.5 text-left hover:bg-accent",
         selected && "bg-accent font-medium",
         isOver && "outline outline-2 outline-primary",
       )}
@@ -208,7 +211,7 @@ function FolderRow({ folder, depth, hasChildren, open, selected, ...actions }: F
       onClick={actions.onSelect}
       style={{ paddingLeft: 12 + depth * 16 }}
       className={cn(
-        "group flex cursor-pointer items-center gap-1 rounded py-1.5 pr-1 hover:bg-accent",
+        "group flex min-w-0 cursor-pointer items-center gap-1 rounded py-1.5 pr-1 hover:bg-accent",
         selected && "bg-accent font-medium",
         drag.isDragging && "opacity-50",
         drop.isOver && !drag.isDragging && "outline outline-2 outline-primary",
@@ -217,6 +220,7 @@ function FolderRow({ folder, depth, hasChildren, open, selected, ...actions }: F
       {hasChildren ? (
         <button
           type="button"
+          className="shrink-0"
           aria-label={open ? "Replier" : "Déplier"}
           onClick={(e) => {
             e.stopPropagation();
@@ -226,20 +230,22 @@ function FolderRow({ folder, depth, hasChildren, open, selected, ...actions }: F
           {open ? <ChevronDown className="size-4" /> : <ChevronRight className="size-4" />}
         </button>
       ) : (
-        <span className="w-4" />
+        <span className="w-4 shrink-0" />
       )}
       <FolderIcon
         className="size-4 shrink-0"
         aria-hidden
         style={folder.color ? { color: folder.color } : undefined}
       />
-      <span className="flex-1 truncate">{folder.name}</span>
+      <span className="min-w-0 flex-1 truncate" title={folder.name} data-folder-name>
+        {folder.name}
+      </span>
       <DropdownMenu>
         <DropdownMenuTrigger asChild>
           <button
             type="button"
             aria-label={`Actions du dossier ${folder.name}`}
-            className="rounded p-0.5 opacity-0 group-hover:opacity-100 focus:opacity-100"
+            className="shrink-0 rounded p-0.5 opacity-0 group-hover:opacity-100 focus:opacity-100"
             onClick={(e) => e.stopPropagation()}
           >
             <MoreHorizontal className="size-4" />

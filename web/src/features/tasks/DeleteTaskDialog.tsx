@@ -2,15 +2,7 @@
 // failure keeps it open and reports through `onError` when the caller wants a message.
 import { useState } from "react";
 import { useTaskStore } from "../../store";
-import { Button } from "../../ui/Button";
-import {
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-} from "../../ui/Dialog";
+import { ConfirmDialog } from "../../ui/ConfirmDialog";
 
 export interface DeleteTaskDialogProps {
   taskId: string;
@@ -41,23 +33,15 @@ export function DeleteTaskDialog({
     }
   }
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent hideClose>
-        <DialogHeader>
-          <DialogTitle>Supprimer la tâche</DialogTitle>
-          <DialogDescription>
-            Êtes-vous sûr de vouloir supprimer cette tâche ? Cette action est irréversible.
-          </DialogDescription>
-        </DialogHeader>
-        <DialogFooter>
-          <Button variant="outline" onClick={() => onOpenChange(false)}>
-            Annuler
-          </Button>
-          <Button variant="destructive" disabled={deleting} onClick={confirm}>
-            {deleting ? "Suppression..." : "Supprimer"}
-          </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+    <ConfirmDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title="Supprimer la tâche"
+      description="Êtes-vous sûr de vouloir supprimer cette tâche ? Cette action est irréversible."
+      confirmLabel="Supprimer"
+      busyLabel="Suppression..."
+      busy={deleting}
+      onConfirm={confirm}
+    />
   );
 }

@@ -7,8 +7,10 @@ import { fr } from "date-fns/locale";
 import { MoreVertical, Sparkles } from "lucide-react";
 import { toast } from "sonner";
 import { useFolderStore, useTaskStore, type Task, type TaskStatus } from "../../store";
+import { Badge } from "../../ui/Badge";
 import { Button } from "../../ui/Button";
 import { cn } from "../../ui/cn";
+import { Select } from "../../ui/Select";
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -18,8 +20,7 @@ import {
   DropdownMenuTrigger,
 } from "../../ui/DropdownMenu";
 import { FolderSelectorDialog } from "../organisation/FolderSelectorDialog";
-import { Badge } from "./TaskDetailDialog";
-import { NOT_YET, PRIORITY_COLOR, PRIORITY_LABEL, STATUSES, STATUS_LABEL } from "./labels";
+import { NOT_YET, PRIORITY_LABEL, PRIORITY_TONE, STATUS_OPTIONS } from "./labels";
 
 export interface TaskCardProps {
   task: Task;
@@ -54,7 +55,7 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
       data-testid="task-card"
       data-task-id={task.id}
       className={cn(
-        "flex flex-col gap-2 rounded-lg border bg-card p-4 shadow-sm",
+        "flex min-w-0 flex-col gap-2 rounded-lg border bg-card p-4 shadow-sm",
         done && "border-green-300 bg-green-50/60 opacity-70 dark:bg-green-950/30",
       )}
     >
@@ -63,7 +64,10 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
           <button
             type="button"
             onClick={() => onOpen(task.id)}
-            className={cn("text-left font-semibold hover:underline", done && "line-through")}
+            className={cn(
+              "max-w-full break-words text-left font-semibold hover:underline",
+              done && "line-through",
+            )}
           >
             {task.title}
           </button>
@@ -87,7 +91,7 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
         </DropdownMenu>
       </div>
       {task.description && (
-        <p className="line-clamp-3 text-sm text-muted-foreground">{task.description}</p>
+        <p className="line-clamp-3 break-words text-sm text-muted-foreground">{task.description}</p>
       )}
       {task.github_url && (
         <a
@@ -130,43 +134,34 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
       {folderNames.length > 0 && (
         <div className="flex flex-wrap gap-1" aria-label="Dossiers de la tâche">
           {folderNames.slice(0, 3).map((name) => (
-            <Badge key={name} className="border">
+            <Badge key={name} tone="outline" className="max-w-40">
               {name}
             </Badge>
           ))}
-          {folderNames.length > 3 && <Badge className="border">+{folderNames.length - 3}</Badge>}
+          {folderNames.length > 3 && <Badge tone="outline">+{folderNames.length - 3}</Badge>}
         </div>
       )}
       <div className="mt-auto flex flex-wrap items-center gap-1.5">
-        <select
+        <Select
           aria-label="Statut de la tâche"
+          size="sm"
           value={task.status}
-          className="h-7 rounded border bg-transparent px-1 text-xs"
+          options={STATUS_OPTIONS}
           onChange={(e) => {
             useTaskStore
               .getState()
               .updateTask(task.id, { status: e.target.value as TaskStatus })
               .catch(() => toast.error("Échec de la mise à jour"));
           }}
-        >
-          {STATUSES.map((s) => (
-            <option key={s} value={s}>
-              {STATUS_LABEL[s]}
-            </option>
-          ))}
-        </select>
-        <Badge className={PRIORITY_COLOR[task.priority]}>{PRIORITY_LABEL[task.priority]}</Badge>
+        />
+        <Badge tone={PRIORITY_TONE[task.priority]}>{PRIORITY_LABEL[task.priority]}</Badge>
         {tags.slice(0, 3).map((tag) => (
-          <Badge key={tag} className="bg-secondary">
+          <Badge key={tag} className="max-w-32">
             {tag}
           </Badge>
         ))}
-        {tags.length > 3 && <Badge className="bg-secondary">+{tags.length - 3}</Badge>}
-        {!task.synced && (
-          <Badge className="bg-orange-100 text-orange-800 dark:bg-orange-900 dark:text-orange-200">
-            Non synchronisé
-          </Badge>
-        )}
+        {tags.length > 3 && <Badge>+{tags.length - 3}</Badge>}
+        {!task.synced && <Badge tone="orange">Non synchronisé</Badge>}
       </div>
       {organising && (
         <FolderSelectorDialog

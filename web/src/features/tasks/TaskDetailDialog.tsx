@@ -16,10 +16,10 @@ import {
   DialogHeader,
   DialogTitle,
 } from "../../ui/Dialog";
-import { cn } from "../../ui/cn";
+import { Badge } from "../../ui/Badge";
 import { DeleteTaskDialog } from "./DeleteTaskDialog";
 import { TaskForm } from "./TaskForm";
-import { PRIORITY_COLOR, PRIORITY_LABEL, STATUS_COLOR, STATUS_LABEL } from "./labels";
+import { PRIORITY_LABEL, PRIORITY_TONE, STATUS_LABEL, STATUS_TONE } from "./labels";
 
 export interface TaskDetailDialogProps {
   taskId: string | null;
@@ -38,14 +38,6 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
   );
 }
 
-export const Badge = ({ className, children }: { className?: string; children: ReactNode }) => (
-  <span
-    className={cn("inline-flex items-center rounded px-2 py-0.5 text-xs font-medium", className)}
-  >
-    {children}
-  </span>
-);
-
 export function TaskDetailDialog({ taskId, onOpenChange }: TaskDetailDialogProps) {
   const task = useTaskStore((s) => s.tasks.find((t) => t.id === taskId));
   const [editing, setEditing] = useState(false);
@@ -62,7 +54,7 @@ export function TaskDetailDialog({ taskId, onOpenChange }: TaskDetailDialogProps
 
   return (
     <Dialog open={open} onOpenChange={close}>
-      <DialogContent className="max-w-2xl">
+      <DialogContent size="wide">
         {task && editing ? (
           <>
             <DialogHeader>
@@ -81,16 +73,14 @@ export function TaskDetailDialog({ taskId, onOpenChange }: TaskDetailDialogProps
         ) : task ? (
           <>
             <DialogHeader>
-              <DialogTitle>{task.title}</DialogTitle>
+              <DialogTitle className="break-words pr-6 leading-snug">{task.title}</DialogTitle>
               <DialogDescription asChild>
                 <div className="flex flex-wrap gap-2">
-                  <Badge className={STATUS_COLOR[task.status]}>{STATUS_LABEL[task.status]}</Badge>
-                  <Badge className={PRIORITY_COLOR[task.priority]}>
+                  <Badge tone={STATUS_TONE[task.status]}>{STATUS_LABEL[task.status]}</Badge>
+                  <Badge tone={PRIORITY_TONE[task.priority]}>
                     Priorité {PRIORITY_LABEL[task.priority]}
                   </Badge>
-                  {task.ai_generated && (
-                    <Badge className="bg-purple-100 text-purple-800">✨ Générée par IA</Badge>
-                  )}
+                  {task.ai_generated && <Badge tone="purple">✨ Générée par IA</Badge>}
                 </div>
               </DialogDescription>
             </DialogHeader>
@@ -109,7 +99,7 @@ export function TaskDetailDialog({ taskId, onOpenChange }: TaskDetailDialogProps
                       <p>Fin: {longDateTime(task.end_time)}</p>
                     </>
                   )}
-                  {task.all_day && <Badge className="bg-secondary">Toute la journée</Badge>}
+                  {task.all_day && <Badge>Toute la journée</Badge>}
                 </Section>
               )}
               {recurrence && (
@@ -121,9 +111,7 @@ export function TaskDetailDialog({ taskId, onOpenChange }: TaskDetailDialogProps
                 <Section title="Tags">
                   <div className="flex flex-wrap gap-1">
                     {task.tags.map((tag) => (
-                      <Badge key={tag} className="bg-secondary">
-                        {tag}
-                      </Badge>
+                      <Badge key={tag}>{tag}</Badge>
                     ))}
                   </div>
                 </Section>
@@ -131,7 +119,7 @@ export function TaskDetailDialog({ taskId, onOpenChange }: TaskDetailDialogProps
               {task.github_url && (
                 <Section title="Lien GitHub/GitLab">
                   <a
-                    className="text-primary underline"
+                    className="break-all text-primary underline"
                     href={task.github_url}
                     target="_blank"
                     rel="noreferrer"

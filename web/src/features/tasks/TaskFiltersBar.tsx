@@ -6,6 +6,7 @@ import { Button } from "../../ui/Button";
 import { Input } from "../../ui/Input";
 import { DateTimePicker } from "../../ui/DateTimePicker";
 import { cn } from "../../ui/cn";
+import { Select } from "../../ui/Select";
 import type { PriorityFilter, SortKey, StatusFilter, TaskFilters } from "./taskFilters";
 
 const STATUS_TABS: [StatusFilter, string][] = [
@@ -21,12 +22,23 @@ export interface TaskFiltersBarProps {
   onChange(changes: Partial<TaskFilters>): void;
 }
 
-const selectClass = "h-9 rounded-md border border-input bg-transparent px-2 text-sm";
+const PRIORITY_CHOICES = [
+  ["all", "Toutes priorités"],
+  ["high", "Haute"],
+  ["medium", "Moyenne"],
+  ["low", "Basse"],
+] as const;
+
+const SORT_CHOICES = [
+  ["date", "Date (récent)"],
+  ["priority", "Priorité"],
+  ["status", "Statut"],
+] as const;
 
 export function TaskFiltersBar({ filters, onChange }: TaskFiltersBarProps) {
   const range = (from: Date, to: Date) => onChange({ from, to });
   return (
-    <div className="grid gap-3">
+    <div className="grid min-w-0 gap-3">
       <div className="relative">
         <Search className="absolute left-2.5 top-2.5 size-4 text-muted-foreground" aria-hidden />
         <Input
@@ -38,7 +50,11 @@ export function TaskFiltersBar({ filters, onChange }: TaskFiltersBarProps) {
         />
       </div>
       <div className="flex flex-wrap items-center gap-2">
-        <div role="tablist" aria-label="Statut" className="inline-flex rounded-md bg-muted p-1">
+        <div
+          role="tablist"
+          aria-label="Statut"
+          className="inline-flex max-w-full flex-wrap rounded-md bg-muted p-1"
+        >
           {STATUS_TABS.map(([value, label]) => (
             <button
               key={value}
@@ -55,31 +71,22 @@ export function TaskFiltersBar({ filters, onChange }: TaskFiltersBarProps) {
             </button>
           ))}
         </div>
-        <select
+        <Select
           aria-label="Priorité"
-          className={selectClass}
           value={filters.priority}
+          options={PRIORITY_CHOICES}
           onChange={(e) => onChange({ priority: e.target.value as PriorityFilter })}
-        >
-          <option value="all">Toutes priorités</option>
-          <option value="high">Haute</option>
-          <option value="medium">Moyenne</option>
-          <option value="low">Basse</option>
-        </select>
-        <select
+        />
+        <Select
           aria-label="Trier par"
-          className={selectClass}
           value={filters.sort}
+          options={SORT_CHOICES}
           onChange={(e) => onChange({ sort: e.target.value as SortKey })}
-        >
-          <option value="date">Date (récent)</option>
-          <option value="priority">Priorité</option>
-          <option value="status">Statut</option>
-        </select>
+        />
       </div>
       <div className="flex flex-wrap items-center gap-2" aria-label="Période">
         <span className="text-sm">Du</span>
-        <div className="w-56">
+        <div className="w-56 min-w-0 max-w-full">
           <DateTimePicker
             aria-label="Du"
             value={filters.from}
@@ -88,7 +95,7 @@ export function TaskFiltersBar({ filters, onChange }: TaskFiltersBarProps) {
           />
         </div>
         <span className="text-sm">Au</span>
-        <div className="w-56">
+        <div className="w-56 min-w-0 max-w-full">
           <DateTimePicker
             aria-label="Au"
             value={filters.to}

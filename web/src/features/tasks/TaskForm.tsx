@@ -1,7 +1,7 @@
 // The task editor (`TaskForm`) for a new task or an edit: fields, their French validation
 // messages, time blocking, recurrence and tags. Saving goes through the task store; the selected
 // folder receives a new task.
-import { useRef, useState, type ReactNode } from "react";
+import { useRef, useState } from "react";
 import { Controller, useForm, useWatch } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { X } from "lucide-react";
@@ -13,10 +13,13 @@ import {
   type RecurrencePattern,
 } from "../../store/entities/recurrence";
 import { Button } from "../../ui/Button";
-import { Input, Label } from "../../ui/Input";
+import { Badge } from "../../ui/Badge";
+import { Input, Textarea } from "../../ui/Input";
 import { DateTimePicker } from "../../ui/DateTimePicker";
+import { FormField as Field } from "../../ui/FormField";
+import { Select } from "../../ui/Select";
 import { RecurrenceDialog } from "./RecurrenceDialog";
-import { PRIORITIES, PRIORITY_LABEL, STATUSES, STATUS_LABEL } from "./labels";
+import { PRIORITY_OPTIONS, STATUS_OPTIONS } from "./labels";
 import {
   formDefaults,
   formToTaskFields,
@@ -30,28 +33,6 @@ export interface TaskFormProps {
   onDone(): void;
   onCancel(): void;
 }
-
-function Field({
-  label,
-  htmlFor,
-  error,
-  children,
-}: {
-  label: string;
-  htmlFor?: string;
-  error?: string;
-  children: ReactNode;
-}) {
-  return (
-    <div className="grid gap-1.5">
-      <Label htmlFor={htmlFor}>{label}</Label>
-      {children}
-      {error && <p className="text-sm text-destructive">{error}</p>}
-    </div>
-  );
-}
-
-const selectClass = "h-9 rounded-md border border-input bg-transparent px-2 text-sm";
 
 export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
   const { addTask, updateTask } = useTaskStore.getState();
@@ -101,10 +82,9 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
         />
       </Field>
       <Field label="Description" htmlFor="task-description" error={errors.description?.message}>
-        <textarea
+        <Textarea
           id="task-description"
           rows={3}
-          className="rounded-md border border-input bg-transparent px-3 py-2 text-sm"
           placeholder="Ajoutez plus de détails sur cette tâche..."
           {...register("description")}
         />
@@ -135,7 +115,7 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
         />
       </label>
       {blocking && (
-        <div className="grid gap-3 sm:grid-cols-2">
+        <div className="grid gap-3 md:grid-cols-2">
           <Field label="Heure de début" error={errors.start_time?.message}>
             <Controller
               control={control}
@@ -196,35 +176,28 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
       )}
       <div className="grid gap-3 sm:grid-cols-2">
         <Field label="Statut *" htmlFor="task-status" error={errors.status?.message}>
-          <select id="task-status" className={selectClass} {...register("status")}>
-            <option value="" disabled>
-              Sélectionner un statut
-            </option>
-            {STATUSES.map((s) => (
-              <option key={s} value={s}>
-                {STATUS_LABEL[s]}
-              </option>
-            ))}
-          </select>
+          <Select
+            id="task-status"
+            placeholder="Sélectionner un statut"
+            options={STATUS_OPTIONS}
+            {...register("status")}
+          />
         </Field>
         <Field label="Priorité *" htmlFor="task-priority" error={errors.priority?.message}>
-          <select id="task-priority" className={selectClass} {...register("priority")}>
-            <option value="" disabled>
-              Sélectionner une priorité
-            </option>
-            {PRIORITIES.map((p) => (
-              <option key={p} value={p}>
-                {PRIORITY_LABEL[p]}
-              </option>
-            ))}
-          </select>
+          <Select
+            id="task-priority"
+            placeholder="Sélectionner une priorité"
+            options={PRIORITY_OPTIONS}
+            {...register("priority")}
+          />
         </Field>
       </div>
-      <div className="grid gap-1.5">
-        <Label>Récurrence</Label>
+      <Field label="Récurrence">
         {recurrence ? (
-          <div className="flex items-center gap-2 text-sm">
-            <span data-testid="form-recurrence">{getRecurrenceDescription(recurrence, "fr")}</span>
+          <div className="flex flex-wrap items-center gap-2 text-sm">
+            <span data-testid="form-recurrence" className="min-w-0 break-words">
+              {getRecurrenceDescription(recurrence, "fr")}
+            </span>
             <Button variant="outline" size="sm" onClick={() => setRecurrenceOpen(true)}>
               Modifier
             </Button>
@@ -242,7 +215,7 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
             Ajouter une récurrence
           </Button>
         )}
-      </div>
+      </Field>
       <Field label="Lien GitHub/GitLab" htmlFor="task-github">
         <Input
           id="task-github"
@@ -251,14 +224,10 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
           {...register("github_url")}
         />
       </Field>
-      <div className="grid gap-1.5">
-        <Label htmlFor="task-tags">Tags</Label>
+      <Field label="Tags" htmlFor="task-tags">
         <div className="flex flex-wrap gap-1">
           {tags.map((tag) => (
-            <span
-              key={tag}
-              className="inline-flex items-center gap-1 rounded bg-secondary px-2 py-0.5 text-xs"
-            >
+            <Badge key={tag} className="gap-1">
               {tag}
               <button
                 type="button"
@@ -272,7 +241,7 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
               >
                 <X className="size-3" />
               </button>
-            </span>
+            </Badge>
           ))}
         </div>
         <Input
@@ -288,7 +257,7 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
           }}
           onBlur={addTag}
         />
-      </div>
+      </Field>
       <div className="flex justify-end gap-2">
         <Button variant="outline" onClick={onCancel}>
           Annuler

@@ -13,6 +13,9 @@ import {
   DialogHeader,
   DialogTitle,
 } from "../../ui/Dialog";
+import { EmptyState } from "../../ui/EmptyState";
+import { PageLayout } from "../../ui/PageLayout";
+import { UnavailableButton } from "../../ui/Unavailable";
 import { FolderTree } from "../organisation/FolderTree";
 import { DeleteTaskDialog } from "./DeleteTaskDialog";
 import { TaskDetailDialog } from "./TaskDetailDialog";
@@ -64,9 +67,10 @@ export default function TasksPage() {
     if (!open) setParams((p) => (p.delete("id"), p), { replace: true });
   };
   const editingTask = tasks.find((t) => t.id === editingId);
-  const folderTree = (
+  const folderTree = (titleAs?: typeof DialogTitle) => (
     <FolderTree
       kind="task"
+      titleAs={titleAs}
       selectedId={folderId}
       onSelect={(id) => {
         setFolderId(id);
@@ -76,56 +80,53 @@ export default function TasksPage() {
   );
 
   return (
-    <div className="flex gap-6">
-      <aside className="hidden w-64 shrink-0 lg:block">{folderTree}</aside>
-      <div className="grid min-w-0 flex-1 content-start gap-6">
-        <header className="flex flex-wrap items-start justify-between gap-4">
-          <div className="flex items-start gap-2">
-            <Button
-              variant="outline"
-              size="icon"
-              className="lg:hidden"
-              aria-label="Dossiers"
-              onClick={() => setFoldersOpen(true)}
-            >
-              <FolderIcon />
-            </Button>
-            <div>
-              <h1 className="text-3xl font-bold">Mes Tâches</h1>
-              <p className="text-muted-foreground">Organisez et suivez vos tâches efficacement</p>
-            </div>
-          </div>
-          <div className="flex gap-2">
-            <Button variant="outline" disabled title={NOT_YET}>
-              <Sparkles /> AI Prioritize
-            </Button>
-            <Button onClick={() => setCreating(true)}>
-              <Plus /> Nouvelle tâche
-            </Button>
-          </div>
-        </header>
-        <TaskFiltersBar filters={filters} onChange={(c) => setFilters((f) => ({ ...f, ...c }))} />
-        {loading && tasks.length === 0 ? (
-          <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-3" aria-busy>
-            {Array.from({ length: 6 }, (_, i) => (
-              <div key={i} className="h-40 animate-pulse rounded-lg bg-muted" />
-            ))}
-          </div>
-        ) : visible.length === 0 ? (
-          <EmptyList filtered={hasActiveFilter(filters)} />
-        ) : (
-          <TaskList
-            tasks={visible}
-            resetKey={resetKey}
-            onOpen={openDetails}
-            onEdit={setEditingId}
-            onDelete={setDeletingId}
-          />
-        )}
-      </div>
+    <PageLayout
+      title="Mes Tâches"
+      subtitle="Organisez et suivez vos tâches efficacement"
+      aside={folderTree()}
+      leading={
+        <Button
+          variant="outline"
+          size="icon"
+          className="lg:hidden"
+          aria-label="Dossiers"
+          onClick={() => setFoldersOpen(true)}
+        >
+          <FolderIcon />
+        </Button>
+      }
+      actions={
+        <>
+          <UnavailableButton hint={NOT_YET}>
+            <Sparkles /> AI Prioritize
+          </UnavailableButton>
+          <Button onClick={() => setCreating(true)}>
+            <Plus /> Nouvelle tâche
+          </Button>
+        </>
+      }
+    >
+      <TaskFiltersBar filters={filters} onChange={(c) => setFilters((f) => ({ ...f, ...c }))} />
+      {loading && tasks.length === 0 ? (
+        <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-3" aria-busy>
+          {Array.from({ length: 6 }, (_, i) => (
+            <div key={i} className="h-40 animate-pulse rounded-lg bg-muted" />
+          ))}
+        </div>
+      ) : visible.length === 0 ? (
+        <EmptyList filtered={hasActiveFilter(filters)} />
+      ) : (
+        <TaskList
+          tasks={visible}
+          resetKey={resetKey}
+          onOpen={openDetails}
+          onEdit={setEditingId}
+          onDelete={setDeletingId}
+        />
+      )}
 
       <Dialog open={creating} onOpenChange={setCreating}>
-        <DialogContent className="max-w-2xl">
+        <DialogContent size="wide">
           <DialogHeader>
             <DialogTitle>Créer une nouvelle tâche</DialogTitle>
             <DialogDescription>
@@ -140,7 +141,7 @@ export default function TasksPage() {
         </DialogContent>
       </Dialog>
       <Dialog open={Boolean(editingTask)} onOpenChange={(open) => !open && setEditingId(null)}>
-        <DialogContent className="max-w-2xl">
+        <DialogContent size="wide">
           <DialogHeader>
             <DialogTitle>Modifier la tâche</DialogTitle>
             <DialogDescription>Mettez à jour les informations de votre tâche.</DialogDescription>
@@ -163,26 +164,24 @@ export default function TasksPage() {
       )}
       <TaskDetailDialog taskId={detailId} onOpenChange={closeDetails} />
       <Dialog open={foldersOpen} onOpenChange={setFoldersOpen}>
-        <DialogContent className="left-0 top-0 h-full max-w-xs translate-x-0 translate-y-0 rounded-none">
-          <DialogHeader>
-            <DialogTitle>Dossiers</DialogTitle>
-          </DialogHeader>
-          {folderTree}
+        <DialogContent placement="left" aria-describedby={undefined}>
+          {folderTree(DialogTitle)}
         </DialogContent>
       </Dialog>
-    </div>
+    </PageLayout>
   );
 }
 
 function EmptyList({ filtered }: { filtered: boolean }) {
-  return (
-    <div className="rounded-lg border border-dashed p-10 text-center">
-      <p className="text-lg font-semibold">{filtered ? "Aucune tâche trouvée" : "Aucune tâche"}</p>
-      <p className="text-muted-foreground">
-        {filtered
-          ? "Essayez de modifier vos filtres ou votre recherche."
-          : "Commencez par créer votre première tâche pour organiser votre travail."}
-      </p>
-    </div>
+  return filtered ? (
+    <EmptyState
+      title="Aucune tâche trouvée"
+      description="Essayez de modifier vos filtres ou votre recherche."
+    />
+  ) : (
+    <EmptyState
+      title="Aucune tâche"
+      description="Commencez par créer votre première tâche pour organiser votre travail."
+    />
   );
 }

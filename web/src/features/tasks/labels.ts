@@ -1,6 +1,7 @@
 // French labels, colours and sort weights of task statuses and priorities, shared by the cards,
 // the form, the details dialog and the list's sort.
 import type { TaskPriority, TaskStatus } from "../../store";
+import type { BadgeTone } from "../../ui/Badge";
 
 export const STATUSES: readonly TaskStatus[] = ["todo", "in-progress", "done"];
 export const PRIORITIES: readonly TaskPriority[] = ["low", "medium", "high"];
@@ -16,16 +17,20 @@ export const PRIORITY_LABEL: Record<TaskPriority, string> = {
   high: "Haute",
 };
 
-export const STATUS_COLOR: Record<TaskStatus, string> = {
-  todo: "bg-gray-100 text-gray-800 dark:bg-gray-800 dark:text-gray-200",
-  "in-progress": "bg-blue-100 text-blue-800 dark:bg-blue-900 dark:text-blue-200",
-  done: "bg-green-100 text-green-800 dark:bg-green-900 dark:text-green-200",
+export const STATUS_TONE: Record<TaskStatus, BadgeTone> = {
+  todo: "neutral",
+  "in-progress": "blue",
+  done: "green",
 };
-export const PRIORITY_COLOR: Record<TaskPriority, string> = {
-  low: "bg-gray-100 text-gray-800 dark:bg-gray-800 dark:text-gray-200",
-  medium: "bg-yellow-100 text-yellow-800 dark:bg-yellow-900 dark:text-yellow-200",
-  high: "bg-red-100 text-red-800 dark:bg-red-900 dark:text-red-200",
+export const PRIORITY_TONE: Record<TaskPriority, BadgeTone> = {
+  low: "neutral",
+  medium: "yellow",
+  high: "red",
 };
+
+/** (value, label) pairs for choice lists, in display order. */
+export const STATUS_OPTIONS = STATUSES.map((s) => [s, STATUS_LABEL[s]] as const);
+export const PRIORITY_OPTIONS = PRIORITIES.map((p) => [p, PRIORITY_LABEL[p]] as const);
 
 export const PRIORITY_WEIGHT: Record<TaskPriority, number> = { high: 3, medium: 2, low: 1 };
 export const STATUS_WEIGHT: Record<TaskStatus, number> = { todo: 1, "in-progress": 2, done: 3 };
