@@ -7,8 +7,8 @@ import { format, setDate } from "date-fns";
 import { fr } from "date-fns/locale";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
-import { createConfirmedUser, SESSION_KEY, signInInMemory } from "../support/backend";
-import { launchBrowser } from "../support/browser";
+import { createConfirmedUser, SESSION_KEY, signInInMemory } from "../../../tests/support/clients";
+import { launchBrowser } from "../../../tests/support/browser";
 
 const webUrl = inject("webUrl");
 const email = `layout-${Date.now()}@example.test`;
