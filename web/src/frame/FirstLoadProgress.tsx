@@ -8,13 +8,16 @@ export const FIRST_LOAD_HINT_DELAY_MS = 1_000;
 
 export function FirstLoadProgress() {
   const loading = useSyncStore((s) => s.isFirstLoading);
-  const [shown, setShown] = useState(false);
+  const [late, setLate] = useState(false);
   useEffect(() => {
-    if (!loading) return setShown(false);
-    const timer = setTimeout(() => setShown(true), FIRST_LOAD_HINT_DELAY_MS);
-    return () => clearTimeout(timer);
+    if (!loading) return;
+    const timer = setTimeout(() => setLate(true), FIRST_LOAD_HINT_DELAY_MS);
+    return () => {
+      clearTimeout(timer);
+      setLate(false);
+    };
   }, [loading]);
-  if (!shown) return null;
+  if (!loading || !late) return null;
   return (
     <div
       role="status"
