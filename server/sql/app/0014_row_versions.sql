@@ -2,7 +2,9 @@
 -- one whatever the client sends, so a row's version counts the writes it has taken. A client
 -- replaying a change made offline names the version it based that change on in `base_version`;
 -- when another device has written the row since, the write is refused as stale (SQLSTATE 40001,
--- answered 409) and the client merges before it writes again. `base_version` is never stored.
+-- answered 409) and the client merges before it writes again. An upsert's update half only sees
+-- what its insert half kept, so an inserted row keeps the `base_version` it came with; every
+-- update clears it, and compares only a value the update itself brought.
 
 ALTER TABLE public.tasks ADD COLUMN base_version integer;
 ALTER TABLE public.notes ADD COLUMN base_version integer;
@@ -12,14 +14,14 @@ CREATE FUNCTION private.raise_row_version() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
   IF TG_OP = 'UPDATE' THEN
-    IF NEW.base_version IS NOT NULL AND NEW.base_version <> OLD.version THEN
+    IF NEW.base_version IS DISTINCT FROM OLD.base_version AND NEW.base_version <> OLD.version THEN
       RAISE EXCEPTION 'stale write: % % is at version %, the change was based on version %',
         TG_TABLE_NAME, OLD.id, OLD.version, NEW.base_version
         USING ERRCODE = '40001';
     END IF;
     NEW.version := OLD.version + 1;
+    NEW.base_version := NULL;
   END IF;
-  NEW.base_version := NULL;
   RETURN NEW;
 END
 $$;

@@ -93,7 +93,7 @@ export async function pushOne<R extends Mirrored>(
 ): Promise<R> {
   try {
     const [stored] = await sendBatch(kind, operation, [outgoing]);
-    await kind.afterPush?.(outgoing.record, operation);
+    await kind.afterPush?.([outgoing.record], operation);
     return stored;
   } catch (error) {
     if (!isStaleWrite(error)) throw error;
@@ -106,7 +106,7 @@ export async function pushOne<R extends Mirrored>(
   const [stored] = await sendBatch(kind, "update", [
     { record: merged, baseVersion: remote.version },
   ]);
-  await kind.afterPush?.(merged, "update");
+  await kind.afterPush?.([merged], "update");
   return stored;
 }
 

@@ -56,8 +56,11 @@ async function sendEntries<R extends Mirrored>(kind: EntityKind<R>, entries: Syn
   const stored = await sendBatch(kind, operation, outgoing);
   for (const [i, { record }] of outgoing.entries()) {
     await storeAccepted(kind, record, stored[i], operation);
-    await kind.afterPush?.(record, operation);
   }
+  await kind.afterPush?.(
+    outgoing.map((o) => o.record),
+    operation,
+  );
 }
 
 export async function replayKind<R extends Mirrored>(

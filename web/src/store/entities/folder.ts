@@ -44,9 +44,11 @@ export const folderKind: EntityKind<Folder> = {
   replay: { queue: false, dropEntriesOnFlagPush: true },
   label: (folder) =>
     typeof folder.name === "string" && folder.name ? folder.name : String(folder.id),
-  async afterPush(folder, operation) {
+  async afterPush(folders, operation) {
     if (operation === "delete") return;
-    await upsertFolderLinks("task", folder.id);
-    await upsertFolderLinks("note", folder.id);
+    for (const folder of folders) {
+      await upsertFolderLinks("task", folder.id);
+      await upsertFolderLinks("note", folder.id);
+    }
   },
 };

@@ -59,8 +59,8 @@ export interface EntityKind<R extends Mirrored = Mirrored> {
   history?: HistoryOptions;
   /** The name a toast gives the record. */
   label(record: Row): string;
-  /** Runs after the kind's push was accepted (audit entries, embeddings, links). */
-  afterPush?(record: R, operation: SyncOperation): Promise<void> | void;
+  /** Runs after a push of these records was accepted (audit entries, embeddings, links). */
+  afterPush?(records: R[], operation: SyncOperation): Promise<void> | void;
 }
 
 const time = (date: Date | null | undefined) => date?.getTime() ?? null;

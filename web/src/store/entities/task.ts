@@ -47,22 +47,22 @@ export const taskKind: EntityKind<Task> = {
     }),
   },
   label: (task) => (typeof task.title === "string" && task.title ? task.title : String(task.id)),
-  afterPush(task, operation) {
-    if (operation === "create")
-      auditService.logCreate("task", task.id, audited(task as unknown as Row));
-    if (operation === "delete") auditService.logDelete("task", task.id, audited(before(task)));
-    if (operation === "update") {
-      auditService.logUpdate(
-        "task",
-        task.id,
-        audited(before(task)),
-        audited(task as unknown as Row),
-      );
-    }
-    const base = task.unsynced_base ?? {};
-    const textChanged = "title" in base || "description" in base;
-    if (operation === "create" || (operation === "update" && textChanged)) {
-      triggerEmbeddingGeneration("task", task.id);
+  afterPush(tasks, operation) {
+    auditService.logMany(
+      tasks.map((task) => ({
+        action: operation,
+        entity_type: "task",
+        entity_id: task.id,
+        old_values: operation === "create" ? undefined : audited(before(task)),
+        new_values: operation === "delete" ? undefined : audited(task as unknown as Row),
+      })),
+    );
+    for (const task of tasks) {
+      const base = task.unsynced_base ?? {};
+      const textChanged = "title" in base || "description" in base;
+      if (operation === "create" || (operation === "update" && textChanged)) {
+        triggerEmbeddingGeneration("task", task.id);
+      }
     }
   },
 };
