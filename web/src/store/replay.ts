@@ -12,27 +12,32 @@ import type { SyncEntry, SyncOperation } from "./records";
 export const REPLAY_BATCH = 500;
 
 /**
- * Stores what the backend accepted, unless the local record moved on meanwhile: then it only
- * learns the backend's version its next change is based on. A delete updates only the flag and
- * stamps, as its entry may carry no more than the id.
+ * Stores what the backend accepted, unless a local record moved on meanwhile: then it only learns
+ * the backend's version its next change is based on. A delete updates only the flag and stamps,
+ * as its entry may carry no more than the id.
  */
 export async function storeAccepted<R extends Mirrored>(
   kind: EntityKind<R>,
-  pushed: R,
-  stored: R,
+  pushed: readonly R[],
+  stored: readonly R[],
   operation: SyncOperation,
 ): Promise<void> {
   await db.transaction("rw", kind.table, async () => {
-    const current = await kind.table.get(pushed.id);
-    if (current && (current.version ?? 0) > (pushed.version ?? 0)) {
-      await kind.table.update(pushed.id, { remote_version: stored.remote_version } as never);
-    } else if (operation === "delete") {
-      if (!current) return;
-      const { synced, version, remote_version, deleted_at } = stored;
-      await kind.table.update(pushed.id, { synced, version, remote_version, deleted_at } as never);
-    } else {
-      await kind.table.put(stored);
+    const current = await kind.table.bulkGet(pushed.map((record) => record.id));
+    const puts: R[] = [];
+    for (const [i, record] of pushed.entries()) {
+      const mine = current[i];
+      const accepted = stored[i];
+      if (mine && (mine.version ?? 0) > (record.version ?? 0)) {
+        puts.push({ ...mine, remote_version: accepted.remote_version });
+      } else if (operation !== "delete") {
+        puts.push(accepted);
+      } else if (mine) {
+        const { synced, version, remote_version, deleted_at } = accepted;
+        puts.push({ ...mine, synced, version, remote_version, deleted_at });
+      }
     }
+    await kind.table.bulkPut(puts);
   });
 }
 
@@ -50,17 +55,12 @@ async function sendEntries<R extends Mirrored>(kind: EntityKind<R>, entries: Syn
   }));
   if (outgoing.length === 1) {
     const stored = await pushOne(kind, operation, outgoing[0]);
-    await storeAccepted(kind, outgoing[0].record, stored, operation);
+    await storeAccepted(kind, [outgoing[0].record], [stored], operation);
     return;
   }
-  const stored = await sendBatch(kind, operation, outgoing);
-  for (const [i, { record }] of outgoing.entries()) {
-    await storeAccepted(kind, record, stored[i], operation);
-  }
-  await kind.afterPush?.(
-    outgoing.map((o) => o.record),
-    operation,
-  );
+  const records = outgoing.map((o) => o.record);
+  await storeAccepted(kind, records, await sendBatch(kind, operation, outgoing), operation);
+  await kind.afterPush?.(records, operation);
 }
 
 export async function replayKind<R extends Mirrored>(
@@ -88,7 +88,7 @@ export async function replayKind<R extends Mirrored>(
         record,
         baseVersion: record.remote_version,
       });
-      await storeAccepted(kind, record, stored, operation);
+      await storeAccepted(kind, [record], [stored], operation);
       if (kind.replay.dropEntriesOnFlagPush) {
         await db.syncQueue
           .where("entity_id")

@@ -4,7 +4,7 @@
 // sub-task completes its parent (and upwards), recorded as queued updates only.
 import { create } from "zustand";
 import { db } from "../db";
-import { getCurrentUser, getSupabase } from "../supabase";
+import { getCurrentUser } from "../supabase";
 import { isOnline } from "../platform";
 import { enqueue } from "../syncQueue";
 import { pullKind } from "../pull";
@@ -13,7 +13,6 @@ import { pushOne } from "../push";
 import { accountId, ofAccount, onAccountChange } from "../account";
 import { withUnsyncedBase } from "../conflict";
 import {
-  check,
   inBackground,
   userAction,
   withRecord,
@@ -37,11 +36,6 @@ interface TaskState extends EntityState {
   deleteTask(id: string): Promise<void>;
   checkAndCompleteParentTask(parentId: string): Promise<void>;
   syncTasks(): Promise<void>;
-}
-
-export async function readBackTask(id: string): Promise<Task> {
-  const row = check(await getSupabase().from("tasks_decrypted").select("*").eq("id", id).single());
-  return taskKind.fromRow(row as Record<string, unknown>);
 }
 
 export const useTaskStore = create<TaskState>()((set, get) => {
