@@ -2,7 +2,7 @@
 // a fresh temporary data folder (its own managed PostgreSQL), waits for /health, and stops it again.
 // Used by the global setups of the service and browser suites, by single tests that need a service
 // of their own, and by the benchmarks.
-import { spawn, execFileSync } from "node:child_process";
+import { spawn, execFileSync, type ChildProcess } from "node:child_process";
 import { mkdtempSync, rmSync, openSync, readFileSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -20,6 +20,11 @@ export interface Service {
   serviceRoleKey: string;
   dataDir: string;
   mailDir: string;
+  /** Ends the process but keeps its address and data folder, as in an outage. */
+  halt(): Promise<void>;
+  /** Starts the service again (after `halt`) on the same address with the same data. */
+  restart(): Promise<void>;
+  /** Ends the process and removes its data folder. */
   stop(): Promise<void>;
 }
 
@@ -48,6 +53,39 @@ function serviceEnv(extra: Record<string, string>): NodeJS.ProcessEnv {
   return { ...env, ...extra };
 }
 
+/** Starts the binary and waits for /health; its log is appended to the data folder's service.log. */
+async function launch(
+  args: string[],
+  url: string,
+  dataDir: string,
+  env: NodeJS.ProcessEnv,
+): Promise<ChildProcess> {
+  const logPath = join(dataDir, "service.log");
+  const log = openSync(logPath, "a");
+  const child = spawn(binary, args, { stdio: ["ignore", log, log], env });
+  const deadline = Date.now() + 90_000;
+  for (;;) {
+    if (child.exitCode !== null) {
+      throw new Error(
+        `orvanta-server exited early:\n${readFileSync(logPath, "utf8").slice(-4000)}`,
+      );
+    }
+    try {
+      const res = await fetch(`${url}/health`);
+      if (res.ok) return child;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) {
+      child.kill("SIGTERM");
+      throw new Error(
+        `orvanta-server did not become healthy:\n${readFileSync(logPath, "utf8").slice(-4000)}`,
+      );
+    }
+    await new Promise((r) => setTimeout(r, 150));
+  }
+}
+
 export interface ServiceOptions {
   /** A folder the service serves as the front end (--web-root). */
   webRoot?: string;
@@ -66,40 +104,19 @@ export async function startService(opts: ServiceOptions = {}): Promise<Service> 
     execFileSync(binary, ["keys", "--data-dir", dataDir, "--listen", listen], { encoding: "utf8" }),
   ) as { url: string; anon_key: string; service_role_key: string };
 
-  const logPath = join(dataDir, "service.log");
-  const log = openSync(logPath, "a");
   const args = ["--data-dir", dataDir, "--listen", listen];
   if (opts.webRoot) args.push("--web-root", opts.webRoot);
   args.push(...(opts.args ?? []));
-  const child = spawn(binary, args, {
-    stdio: ["ignore", log, log],
-    env: serviceEnv(opts.env ?? {}),
-  });
-  const exited = new Promise<number | null>((resolve) =>
-    child.once("exit", (code) => resolve(code)),
-  );
-
-  const deadline = Date.now() + 90_000;
-  for (;;) {
-    if (child.exitCode !== null) {
-      throw new Error(
-        `orvanta-server exited early:\n${readFileSync(logPath, "utf8").slice(-4000)}`,
-      );
-    }
-    try {
-      const res = await fetch(`${keys.url}/health`);
-      if (res.ok) break;
-    } catch {
-      // not listening yet
-    }
-    if (Date.now() > deadline) {
-      child.kill("SIGTERM");
-      throw new Error(
-        `orvanta-server did not become healthy:\n${readFileSync(logPath, "utf8").slice(-4000)}`,
-      );
-    }
-    await new Promise((r) => setTimeout(r, 150));
-  }
+  let running = await launch(args, keys.url, dataDir, serviceEnv(opts.env ?? {}));
+  const halt = async () => {
+    const child = running;
+    if (child.exitCode !== null) return;
+    const exited = new Promise((resolve) => child.once("exit", resolve));
+    child.kill("SIGTERM");
+    const timer = setTimeout(() => child.kill("SIGKILL"), 30_000);
+    await exited;
+    clearTimeout(timer);
+  };
 
   return {
     url: keys.url,
@@ -107,13 +124,13 @@ export async function startService(opts: ServiceOptions = {}): Promise<Service> 
     serviceRoleKey: keys.service_role_key,
     dataDir,
     mailDir: join(dataDir, "mail"),
+    halt,
+    async restart() {
+      await halt();
+      running = await launch(args, keys.url, dataDir, serviceEnv(opts.env ?? {}));
+    },
     async stop() {
-      if (child.exitCode === null) {
-        child.kill("SIGTERM");
-        const timer = setTimeout(() => child.kill("SIGKILL"), 30_000);
-        await exited;
-        clearTimeout(timer);
-      }
+      await halt();
       rmSync(dataDir, { recursive: true, force: true });
     },
   };

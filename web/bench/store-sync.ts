@@ -1,12 +1,16 @@
 // Benchmark of the store layer's synchronisation in Chromium against a local service: replay of
-// 1,000 queued task changes and a pull of 10,000 tasks into OrvantaDB, each reported per second and
-// as a ratio to the raw backend rate of the same rows measured in the same page and run.
+// 5,000 queued task changes and the first data load of a fresh device (10,000 tasks, 1,000 notes,
+// 200 folders), each reported as a ratio to the raw backend and local rates of the same rows
+// measured in the same page and run, with the longest main-thread task of the first load.
 import { startService } from "../../tests/support/service";
 import { createConfirmedUser } from "../../tests/support/clients";
 import { buildHarness, newProfile, openHarness } from "../e2e/store/harness";
 
-const REPLAYED = 1_000;
+const RAW_SINGLE = 1_000;
+const REPLAYED = 5_000;
 const PULLED = 10_000;
+const NOTES = 1_000;
+const FOLDERS = 200;
 
 export async function main(): Promise<void> {
   const service = await startService({ webRoot: await buildHarness() });
@@ -16,7 +20,7 @@ export async function main(): Promise<void> {
   const { context, page } = await openHarness(await newProfile(), service.url + "/");
   try {
     const figures = await page.evaluate(
-      async ({ email, password, replayed, pulled }) => {
+      async ({ email, password, rawSingle, replayed, pulled, notes, folders }) => {
         // eslint-disable-next-line @typescript-eslint/no-explicit-any
         const s = (window as any).store;
         const supabase = s.getSupabase();
@@ -46,101 +50,147 @@ export async function main(): Promise<void> {
           };
         };
 
-        // Raw: the same rows inserted one request each, as the replay sends them.
-        const tasks = Array.from({ length: replayed }, (_, i) => task(i));
+        // Raw: rows inserted one request each.
+        const singles = Array.from({ length: rawSingle }, (_, i) => task(i));
         const rawInsert = await seconds(async () => {
-          for (const t of tasks) {
+          for (const t of singles) {
             const { error } = await supabase.from("tasks").insert(s.prepareForSupabase(t));
             if (error) throw new Error(error.message);
           }
         });
 
-        // Replay: one queued change per task (upsert + read-back + local put + queue delete).
-        await s.db.tasks.bulkPut(tasks);
+        // Replay: one queued change per task, the tasks being on the backend already.
+        const tasks = Array.from({ length: replayed }, (_, i) => task(rawSingle + i));
+        const insertPages = async (table: string, rows: object[]) => {
+          for (let i = 0; i < rows.length; i += 1000) {
+            const page = rows.slice(i, i + 1000).map(s.prepareForSupabase);
+            const { error } = await supabase.from(table).insert(page);
+            if (error) throw new Error(error.message);
+          }
+        };
+        const rawBulkInsert = await seconds(() => insertPages("tasks", tasks));
+        await s.db.tasks.bulkPut(
+          tasks.map((t: object) => ({ ...t, synced: true, remote_version: 1 })),
+        );
         await s.db.syncQueue.bulkAdd(
           tasks.map((t: { id: string; title: string }) => ({
             entity_type: "task",
             entity_id: t.id,
             operation: "update",
-            data: { ...t, title: `${t.title} changed`, version: 2 },
+            data: { ...t, title: `${t.title} changed`, version: 2, remote_version: 1 },
             timestamp: new Date(),
             retry_count: 0,
+            user_id: userId,
           })),
         );
         const replay = await seconds(() => s.useTaskStore.getState().syncTasks());
         const left = await s.db.syncQueue.count();
         if (left !== 0) throw new Error(`${left} entries left after the replay`);
 
-        // Raw: the pulled rows inserted in pages of 1,000.
-        const many = Array.from({ length: pulled - replayed }, (_, i) => task(replayed + i));
-        const rawBulkInsert = await seconds(async () => {
-          for (let i = 0; i < many.length; i += 1000) {
-            const rows = many.slice(i, i + 1000).map(s.prepareForSupabase);
-            const { error } = await supabase.from("tasks").insert(rows);
-            if (error) throw new Error(error.message);
-          }
-        });
+        // The rest of a fresh device's data.
+        await insertPages(
+          "tasks",
+          Array.from({ length: pulled - replayed - rawSingle }, (_, i) =>
+            task(replayed + rawSingle + i),
+          ),
+        );
+        const now = new Date().toISOString();
+        await insertPages(
+          "notes",
+          Array.from({ length: notes }, (_, i) => ({
+            id: crypto.randomUUID(),
+            user_id: userId,
+            title: `note ${i}`,
+            content: "x".repeat(200),
+            version: 1,
+            created_at: now,
+            updated_at: now,
+          })),
+        );
+        await insertPages(
+          "folders",
+          Array.from({ length: folders }, (_, i) => ({
+            id: crypto.randomUUID(),
+            user_id: userId,
+            name: `folder ${i}`,
+            version: 1,
+            created_at: now,
+            updated_at: now,
+          })),
+        );
+
+        // Floor: the raw selects of every kind plus one bulk local write of the same rows.
+        const selectAll = (view: string) =>
+          s.selectAllRows((from: number, to: number) =>
+            supabase.from(view).select("*").range(from, to),
+          );
         let selected: Record<string, unknown>[] = [];
         const rawSelect = await seconds(async () => {
-          selected = await s.selectAllRows((from: number, to: number) =>
-            supabase.from("tasks_decrypted").select("*").range(from, to),
-          );
-          if (selected.length !== pulled) throw new Error(`selected ${selected.length} rows`);
+          selected = await selectAll("tasks_decrypted");
+          await selectAll("notes_decrypted");
+          await selectAll("folders");
         });
-        // Raw local write: the same rows stored in one bulk write.
+        if (selected.length !== pulled) throw new Error(`selected ${selected.length} tasks`);
         await s.db.tasks.clear();
         const localBulkWrite = await seconds(() =>
           s.db.tasks.bulkPut(selected.map(s.transformSupabaseTask)),
         );
-        const orderedSelect = await seconds(() => s.selectTaskRows(true));
-        await s.db.tasks.clear();
-        const pull = await seconds(() => s.pullTasks());
-        const local = await s.db.tasks.count();
-        if (local !== pulled) throw new Error(`pulled ${local} tasks`);
-        // The usual case: the next synchronisation pulls the same rows again.
-        const repeatPull = await seconds(() => s.pullTasks());
+
+        // The first load of a fresh device, until the task list holds every task.
+        await Promise.all([s.db.tasks.clear(), s.db.notes.clear(), s.db.folders.clear()]);
+        let longestTask = 0;
+        const observer = new PerformanceObserver((list) => {
+          for (const entry of list.getEntries())
+            longestTask = Math.max(longestTask, entry.duration);
+        });
+        observer.observe({ type: "longtask", buffered: false });
+        const firstLoad = await seconds(async () => {
+          await s.useSyncStore.getState().loadFirstData();
+          const shown = s.useTaskStore.getState().tasks.length;
+          if (shown !== pulled) throw new Error(`first load shows ${shown} tasks`);
+        });
+        observer.disconnect();
         return {
           rawInsert,
           replay,
           rawBulkInsert,
           rawSelect,
           localBulkWrite,
-          orderedSelect,
-          pull,
-          repeatPull,
+          firstLoad,
+          longestTask,
         };
       },
-      { email, password, replayed: REPLAYED, pulled: PULLED },
+      {
+        email,
+        password,
+        rawSingle: RAW_SINGLE,
+        replayed: REPLAYED,
+        pulled: PULLED,
+        notes: NOTES,
+        folders: FOLDERS,
+      },
     );
 
     const rate = (n: number, s: number) => n / s;
     const lines = [
-      ["raw insert, one row per request", rate(REPLAYED, figures.rawInsert)],
+      ["raw insert, one row per request", rate(RAW_SINGLE, figures.rawInsert)],
+      ["raw insert, 1,000 rows per request", rate(REPLAYED, figures.rawBulkInsert)],
       ["replay of queued task changes", rate(REPLAYED, figures.replay)],
-      ["raw insert, 1,000 rows per request", rate(PULLED - REPLAYED, figures.rawBulkInsert)],
-      ["raw select of tasks_decrypted", rate(PULLED, figures.rawSelect)],
-      ["raw bulk write into OrvantaDB", rate(PULLED, figures.localBulkWrite)],
-      ["the pull's select alone (ordered, paged)", rate(PULLED, figures.orderedSelect)],
-      ["pull of tasks into OrvantaDB", rate(PULLED, figures.pull)],
-      ["repeated pull, nothing changed", rate(PULLED, figures.repeatPull)],
     ] as const;
     for (const [label, perSecond] of lines) {
       console.log(`${label.padEnd(40)} ${perSecond.toFixed(0).padStart(8)} rows/s`);
     }
     console.log(
-      `ratio replay / raw single insert:        ${(figures.rawInsert / figures.replay).toFixed(2)}`,
+      `ratio replay / raw bulk insert:          ${(
+        rate(REPLAYED, figures.replay) / rate(REPLAYED, figures.rawBulkInsert)
+      ).toFixed(2)} (goal >= 0.25)`,
+    );
+    const floor = figures.rawSelect + figures.localBulkWrite;
+    console.log(
+      `first load / (raw selects + 1 bulk write): ${(figures.firstLoad / floor).toFixed(2)} (goal <= 1.5)`,
     );
     console.log(
-      `ratio pull / raw bulk insert:            ${(
-        rate(PULLED, figures.pull) / rate(PULLED - REPLAYED, figures.rawBulkInsert)
-      ).toFixed(2)}`,
-    );
-    console.log(
-      `ratio pull / raw select:                 ${(figures.rawSelect / figures.pull).toFixed(2)}`,
-    );
-    const floor = 2 * figures.rawSelect + figures.localBulkWrite;
-    console.log(
-      `pull time / (2 raw selects + 1 bulk write): ${(figures.pull / floor).toFixed(2)} (goal < 1)`,
+      `longest main-thread task of the first load: ${figures.longestTask.toFixed(0)} ms (goal <= 200)`,
     );
   } finally {
     await context.close();

@@ -55,7 +55,8 @@ describe("writes and reads", () => {
       .select("title, status, version")
       .eq("id", row.id)
       .single();
-    expect(after.data).toEqual({ title: "Write the final report", status: "done", version: 2 });
+    // Each of the two updates raised the row's version by one.
+    expect(after.data).toEqual({ title: "Write the final report", status: "done", version: 3 });
 
     const ignored = await db
       .from("tasks")

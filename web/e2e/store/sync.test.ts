@@ -97,7 +97,7 @@ describe("manual synchronisation", () => {
     expect(await inPage((s) => s.useSyncStore.getState().lastSyncAt)).not.toBeNull();
   });
 
-  it("counts a refused entry up to 3 and drops it at the fourth run with the toast", async () => {
+  it("counts a refused entry up to 3, drops it at the fourth run with the toast, then sends the record by its flag", async () => {
     await context.setOffline(true);
     const id = await inPage((s) =>
       s.useTaskStore.getState().addTask({ title: "Refusée", status: "todo", priority: "low" }),
@@ -122,8 +122,9 @@ describe("manual synchronisation", () => {
     expect(await inPage((s) => s.errorToasts())).toContain(
       'Synchronisation échouée — Les modifications de "Refusée" n\'ont pas pu être sauvegardées.',
     );
-    expect(await backendTask(id)).toBeNull();
-    expect(await localTask(id)).toMatchObject({ title: "Refusée", synced: false });
+    // Only the entry was refused: the record itself is still unsynced, and its flag sends it.
+    expect(await backendTask(id)).toMatchObject({ title: "Refusée" });
+    expect(await localTask(id)).toMatchObject({ title: "Refusée", synced: true });
   });
 
   it("replays two offline updates of one task oldest first", async () => {
@@ -147,7 +148,7 @@ describe("manual synchronisation", () => {
     expect(await queue()).toEqual([]);
   });
 
-  it("keeps a note deleted offline from coming back and deletes its backend row", async () => {
+  it("keeps a note deleted offline from coming back and soft-deletes its backend row", async () => {
     const id = await inPage((s) =>
       s.useNoteStore
         .getState()
@@ -173,7 +174,8 @@ describe("manual synchronisation", () => {
     expect(afterFetch.shown).toBe(false);
 
     await sync();
-    expect((await backend.from("notes_decrypted").select("id").eq("id", id)).data).toEqual([]);
+    const remote = await backend.from("notes_decrypted").select("deleted_at").eq("id", id);
+    expect(remote.data?.[0]?.deleted_at).toBeTruthy();
     expect(await queue()).toEqual([]);
   });
 

@@ -17,6 +17,7 @@ import {
   useUpdateAutoCheck,
 } from "./backgroundServices";
 import { useTheme } from "./theme";
+import { FirstLoadProgress } from "./FirstLoadProgress";
 
 // The documentation page is a build setting; without one its palette entry says so.
 const DOCS_URL = (import.meta as { env?: Record<string, string | undefined> }).env?.VITE_DOCS_URL;
@@ -78,6 +79,7 @@ export default function MainFrame() {
       <CommandPalette open={paletteOpen} onOpenChange={setPaletteOpen} context={context} />
       <ShortcutsHelp open={helpOpen} onOpenChange={setHelpOpen} />
       {sequencePending && <SequenceHint />}
+      <FirstLoadProgress />
     </div>
   );
 }

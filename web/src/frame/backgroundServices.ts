@@ -10,22 +10,29 @@ import {
   getConfig,
   getPlatform,
   getSupabase,
-  useFolderStore,
-  useNoteStore,
-  useTaskStore,
+  onAccountChange,
+  useSyncStore,
 } from "../store";
 
+/**
+ * Fills the stores once the page has settled, and again for each account that signs in: on a
+ * machine that holds nothing of the account yet, every kind is pulled first (syncStore.ts).
+ */
 export function useFirstDataLoad(): void {
   useEffect(() => {
-    const timer = setTimeout(() => {
-      // The tag store joins this load when tags are built.
-      Promise.all([
-        useFolderStore.getState().fetchFolders(),
-        useTaskStore.getState().fetchTasks(),
-        useNoteStore.getState().fetchNotes(),
-      ]).catch((error) => console.error("[Layout] Error fetching data:", error));
-    }, getAuthTimeouts().storeFetchDelayMs);
-    return () => clearTimeout(timer);
+    const load = () =>
+      useSyncStore
+        .getState()
+        .loadFirstData()
+        .catch((error) => console.error("[Layout] Error fetching data:", error));
+    const timer = setTimeout(load, getAuthTimeouts().storeFetchDelayMs);
+    const stop = onAccountChange((userId) => {
+      if (userId) void load();
+    });
+    return () => {
+      clearTimeout(timer);
+      stop();
+    };
   }, []);
 }
 

@@ -5,11 +5,14 @@ import type { Note, Task } from "./records";
 
 type Row = Record<string, unknown>;
 
+const LOCAL_FIELDS = ["synced", "remote_version", "unsynced_base"] as const;
+type LocalField = (typeof LOCAL_FIELDS)[number];
+
 /** The record without its local-only fields. */
-export function removeLocalFields<T extends object>(record: T): Omit<T, "synced"> {
+export function removeLocalFields<T extends object>(record: T): Omit<T, LocalField> {
   const copy = { ...record } as Record<string, unknown>;
-  delete copy.synced;
-  return copy as Omit<T, "synced">;
+  for (const field of LOCAL_FIELDS) delete copy[field];
+  return copy as Omit<T, LocalField>;
 }
 
 /**
@@ -39,6 +42,7 @@ function toDate(value: unknown): Date | undefined {
 /** Converts the named fields to dates, dropping those without a value. */
 function withDates(row: Row, required: string[], optional: string[]): Row {
   const out: Row = { ...row, synced: true };
+  if (typeof row.version === "number") out.remote_version = row.version;
   for (const key of required) out[key] = toDate(row[key]);
   for (const key of optional) {
     const date = toDate(row[key]);

@@ -1,11 +1,21 @@
 // Shapes of the records the local database keeps for tasks, notes, folders, their links and the
 // queue of writes owed to the backend. Dates are Date values here; ISO text exists only at the
-// backend boundary (mapping.ts). `synced` is local-only and never sent.
+// backend boundary (mapping.ts). `synced`, `remote_version` and `unsynced_base` are local-only
+// and never sent.
+
+/** Local-only bookkeeping of a mirrored record. */
+export interface SyncState {
+  synced: boolean;
+  /** The backend's `version` of the row this local state was last taken from or sent as. */
+  remote_version?: number;
+  /** Fields changed locally since then, with their values as of `remote_version`. */
+  unsynced_base?: Record<string, unknown>;
+}
 
 export type TaskStatus = "todo" | "in-progress" | "done";
 export type TaskPriority = "low" | "medium" | "high";
 
-export interface Task {
+export interface Task extends SyncState {
   id: string;
   user_id: string;
   title: string;
@@ -33,7 +43,6 @@ export interface Task {
   created_at: Date;
   updated_at: Date;
   deleted_at?: Date | null;
-  synced: boolean;
 }
 
 /** The editor's block document: the wrapped form every local write stores. */
@@ -42,7 +51,7 @@ export interface WrappedBlocks {
   version: 1;
 }
 
-export interface Note {
+export interface Note extends SyncState {
   id: string;
   user_id: string;
   title: string;
@@ -55,10 +64,9 @@ export interface Note {
   created_at: Date;
   updated_at: Date;
   deleted_at?: Date | null;
-  synced: boolean;
 }
 
-export interface Folder {
+export interface Folder extends SyncState {
   id: string;
   user_id: string;
   name: string;
@@ -70,7 +78,6 @@ export interface Folder {
   created_at: Date;
   updated_at: Date;
   deleted_at?: Date | null;
-  synced: boolean;
 }
 
 export interface TaskFolderLink {
@@ -98,6 +105,8 @@ export interface SyncEntry {
   data: Record<string, unknown>;
   timestamp: Date;
   retry_count: number;
+  /** The account whose change this is; replays send only the signed-in account's entries. */
+  user_id?: string;
 }
 
 /** Records of the tables whose fields the store layer does not look into yet. */

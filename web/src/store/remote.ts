@@ -43,3 +43,38 @@ export async function selectAllRows<Row = Record<string, unknown>>(
     if (data.length < pageSize) return rows;
   }
 }
+
+/** A backend answer that carried an error, with the HTTP status it came with (0: no answer). */
+export class RemoteError extends Error {
+  constructor(
+    readonly status: number,
+    readonly code: string,
+    message: string,
+  ) {
+    super(message);
+    this.name = "RemoteError";
+  }
+}
+
+/** The answer's data, or a RemoteError keeping its status and SQLSTATE. */
+export function answered<T>(result: { data: T; error: unknown; status?: number }): T {
+  if (!result.error) return result.data;
+  const error = result.error as { message?: string; code?: string };
+  throw new RemoteError(result.status ?? 0, error.code ?? "", error.message ?? "backend error");
+}
+
+/** The write was refused because another device changed the row since the change's base. */
+export function isStaleWrite(error: unknown): boolean {
+  return error instanceof RemoteError && error.code === "40001";
+}
+
+/**
+ * True when the backend turned the write down for good: a 4xx other than an expired session
+ * (401), a timeout (408), a rate limit (429) or a stale write (merged and sent again). Network
+ * errors, 5xx and anything thrown before an answer leave the write to be sent again unchanged.
+ */
+export function refusedForGood(error: unknown): boolean {
+  if (!(error instanceof RemoteError) || isStaleWrite(error)) return false;
+  const { status } = error;
+  return status >= 400 && status < 500 && status !== 401 && status !== 408 && status !== 429;
+}

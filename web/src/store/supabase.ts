@@ -9,6 +9,7 @@ import {
 } from "@supabase/supabase-js";
 import { getConfig } from "./config";
 import { getPlatform, type Platform } from "./platform";
+import { watchAccount } from "./account";
 
 export const AUTH_STORAGE_KEY = "sb-auth-token";
 
@@ -92,6 +93,7 @@ export function getSupabase(): SupabaseClient {
     },
     global: { headers: { "X-Client-Info": clientInfo(platform) } },
   });
+  watchAccount(client);
   return client;
 }
 

@@ -4,32 +4,39 @@ import { toast } from "sonner";
 import { db } from "./db";
 import { enqueue, replayFlagged, replayQueue } from "./syncQueue";
 import type { Folder, SyncEntry } from "./records";
+import { RemoteError } from "./remote";
 
 beforeEach(async () => {
   await Promise.all([db.syncQueue.clear(), db.folders.clear()]);
 });
 afterEach(() => vi.restoreAllMocks());
 
+const refused = () => new RemoteError(403, "42501", "row-level security");
+
 describe("replayQueue", () => {
-  it("sends entries of its kind oldest first and removes the sent ones", async () => {
-    await enqueue("task", "update", { id: "t", title: "first" });
+  it("sends entries of its kind oldest first, consecutive ones of one operation together", async () => {
+    await enqueue("task", "create", { id: "a", title: "first" });
     await enqueue("note", "create", { id: "n", title: "other kind" });
-    await enqueue("task", "update", { id: "t", title: "second" });
-    const sent: string[] = [];
-    const outcome = await replayQueue("task", async (entry) => {
-      sent.push(entry.data.title as string);
-    });
-    expect(sent).toEqual(["first", "second"]);
-    expect(outcome).toEqual({ sent: 2, failed: 0, dropped: 0 });
+    await enqueue("task", "create", { id: "b", title: "second" });
+    await enqueue("task", "update", { id: "a", title: "third" });
+    await enqueue("task", "update", { id: "a", title: "fourth" });
+    const sent: string[][] = [];
+    const outcome = await replayQueue(
+      "task",
+      async (entries) => void sent.push(entries.map((e) => e.data.title as string)),
+      { batchSize: 10 },
+    );
+    expect(sent).toEqual([["first", "second"], ["third"], ["fourth"]]);
+    expect(outcome).toEqual({ sent: 4, failed: 0, dropped: 0 });
     expect((await db.syncQueue.toArray()).map((e) => e.entity_type)).toEqual(["note"]);
   });
 
-  it("counts failures and drops an entry at its fourth with the toast naming it", async () => {
+  it("counts refusals and drops an entry at its fourth with the toast naming it", async () => {
     const shown = vi.spyOn(toast, "error");
     await enqueue("task", "create", { id: "t-refused", title: "Rapport" });
     await enqueue("task", "delete", { id: "t-untitled" });
     const refuse = async () => {
-      throw new Error("refused");
+      throw refused();
     };
     const counts: number[][] = [];
     for (let run = 1; run <= 3; run++) {
@@ -43,8 +50,12 @@ describe("replayQueue", () => {
     ]);
     expect(shown).not.toHaveBeenCalled();
 
-    const outcome = await replayQueue("task", refuse);
+    const dropped: string[] = [];
+    const outcome = await replayQueue("task", refuse, {
+      onDrop: async (entry) => void dropped.push(entry.entity_id),
+    });
     expect(outcome).toEqual({ sent: 0, failed: 2, dropped: 2 });
+    expect(dropped).toEqual(["t-refused", "t-untitled"]);
     expect(await db.syncQueue.count()).toBe(0);
     expect(shown.mock.calls.map((call) => call[0])).toEqual([
       'Synchronisation échouée — Les modifications de "Rapport" n\'ont pas pu être sauvegardées.',
@@ -52,14 +63,44 @@ describe("replayQueue", () => {
     ]);
   });
 
-  it("goes on after a failing entry", async () => {
+  it.each([
+    ["no answer (network)", new RemoteError(0, "", "Failed to fetch")],
+    ["a server error", new RemoteError(503, "", "unavailable")],
+    ["an expired session", new RemoteError(401, "PGRST301", "JWT expired")],
+    ["a rate limit", new RemoteError(429, "", "slow down")],
+    ["a thrown error before any answer", new TypeError("Failed to fetch")],
+  ])("leaves every entry queued and uncounted after %s", async (_case, error) => {
+    await enqueue("task", "create", { id: "a" });
+    await enqueue("task", "update", { id: "b" });
+    const outcome = await replayQueue("task", async () => {
+      throw error;
+    });
+    expect(outcome).toEqual({ sent: 0, failed: 0, dropped: 0 });
+    expect((await db.syncQueue.toArray()).map((e) => e.retry_count)).toEqual([0, 0]);
+  });
+
+  it("sends a refused batch one entry at a time, counting only the refused entry", async () => {
     await enqueue("task", "update", { id: "a" });
     await enqueue("task", "update", { id: "b" });
-    const outcome = await replayQueue("task", async (entry) => {
-      if (entry.entity_id === "a") throw new Error("no");
-    });
-    expect(outcome).toEqual({ sent: 1, failed: 1, dropped: 0 });
-    expect(await db.syncQueue.toArray()).toMatchObject([{ entity_id: "a", retry_count: 1 }]);
+    await enqueue("task", "update", { id: "c" });
+    const outcome = await replayQueue(
+      "task",
+      async (entries) => {
+        if (entries.some((e) => e.entity_id === "b")) throw refused();
+      },
+      { batchSize: 10 },
+    );
+    expect(outcome).toEqual({ sent: 2, failed: 1, dropped: 0 });
+    expect(await db.syncQueue.toArray()).toMatchObject([{ entity_id: "b", retry_count: 1 }]);
+  });
+
+  it("sends only the given account's entries", async () => {
+    await enqueue("task", "update", { id: "a", user_id: "alice" });
+    await enqueue("task", "update", { id: "b", user_id: "bob" });
+    const sent: string[] = [];
+    await replayQueue("task", async ([e]) => void sent.push(e.entity_id), { userId: "bob" });
+    expect(sent).toEqual(["b"]);
+    expect(await db.syncQueue.toArray()).toMatchObject([{ entity_id: "a", user_id: "alice" }]);
   });
 });
 

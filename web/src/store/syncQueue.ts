@@ -1,10 +1,11 @@
 // The queue of writes owed to the backend, kept in the local table `syncQueue` of OrvantaDB, and
-// the two replay shapes that drain it: the queue replay (tasks, notes; oldest entry first, dropped
-// after its fourth failure with a toast) and the flag-based replay (records whose `synced` is false).
+// the two replay shapes that drain it: the queue replay (oldest entry first, dropped after its
+// fourth refusal with a toast) and the flag-based replay (records whose `synced` is false).
 import { toast } from "sonner";
 import type { Table } from "dexie";
 import { db } from "./db";
 import type { SyncEntry, SyncOperation } from "./records";
+import { isStaleWrite, refusedForGood } from "./remote";
 
 /** A failing entry is tried this many times in all before it is dropped. */
 export const MAX_REPLAY_ATTEMPTS = 4;
@@ -14,20 +15,24 @@ export async function enqueue(
   entityType: string,
   operation: SyncOperation,
   data: { id: string } & Record<string, unknown>,
+  userId: unknown = data.user_id,
 ): Promise<number> {
-  return db.syncQueue.add({
+  const entry: SyncEntry = {
     entity_type: entityType,
     entity_id: data.id,
     operation,
     data,
     timestamp: new Date(),
     retry_count: 0,
-  });
+  };
+  if (typeof userId === "string") entry.user_id = userId;
+  return db.syncQueue.add(entry);
 }
 
-/** Entries of one kind in queue order (ascending id). */
-export function pendingEntries(entityType: string): Promise<SyncEntry[]> {
-  return db.syncQueue.where("entity_type").equals(entityType).toArray();
+/** Entries of one kind in queue order (ascending id); with `userId`, that account's only. */
+export async function pendingEntries(entityType: string, userId?: string): Promise<SyncEntry[]> {
+  const entries = await db.syncQueue.where("entity_type").equals(entityType).toArray();
+  return userId ? entries.filter((e) => !e.user_id || e.user_id === userId) : entries;
 }
 
 export function dropToastText(entry: SyncEntry): string {
@@ -42,32 +47,88 @@ export interface ReplayOutcome {
   dropped: number;
 }
 
+export interface QueueReplayOptions {
+  /** Only this account's entries are sent (entries of other accounts stay queued). */
+  userId?: string;
+  /** Most entries sent in one request. */
+  batchSize?: number;
+  /** Called for an entry dropped after its last attempt. */
+  onDrop?(entry: SyncEntry): Promise<void>;
+}
+
+/** Runs of consecutive entries of one operation, each record at most once per run. */
+export function batches(entries: readonly SyncEntry[], size: number): SyncEntry[][] {
+  const out: SyncEntry[][] = [];
+  let run: SyncEntry[] = [];
+  let ids = new Set<string>();
+  for (const entry of entries) {
+    const fits =
+      run.length < size && run[0]?.operation === entry.operation && !ids.has(entry.entity_id);
+    if (!fits && run.length > 0) {
+      out.push(run);
+      run = [];
+      ids = new Set();
+    }
+    run.push(entry);
+    ids.add(entry.entity_id);
+  }
+  if (run.length > 0) out.push(run);
+  return out;
+}
+
+class Unreachable extends Error {}
+
 /**
- * Sends every queued entry of one kind, one after the other, oldest first. A sent entry leaves the
- * queue; a failed one has its retry count raised, or is dropped with the error toast once it has
- * failed MAX_REPLAY_ATTEMPTS times. The record itself keeps its local change either way.
+ * Sends the queued entries of one kind, oldest first, consecutive entries of one operation in
+ * one request. A refused batch is sent again one entry at a time, so counts stay per entry. An
+ * entry counts a failure only when the backend refused it for good (`refusedForGood`); it is
+ * dropped with the error toast at its MAX_REPLAY_ATTEMPTS-th. Any other failure (no network, a
+ * 5xx, an expired session) ends the run and leaves the rest queued as it was. The record itself
+ * keeps its local change either way.
  */
 export async function replayQueue(
   entityType: string,
-  send: (entry: SyncEntry) => Promise<void>,
+  send: (entries: SyncEntry[]) => Promise<void>,
+  options: QueueReplayOptions = {},
 ): Promise<ReplayOutcome> {
   const outcome: ReplayOutcome = { sent: 0, failed: 0, dropped: 0 };
-  for (const entry of await pendingEntries(entityType)) {
+  const entries = await pendingEntries(entityType, options.userId);
+  const sendOne = async (entry: SyncEntry) => {
     try {
-      await send(entry);
+      await send([entry]);
       await db.syncQueue.delete(entry.id!);
       outcome.sent++;
     } catch (error) {
       console.warn(`[Sync] ${entityType} ${entry.operation} ${entry.entity_id} failed:`, error);
+      if (!refusedForGood(error)) throw new Unreachable();
       outcome.failed++;
       if (entry.retry_count + 1 >= MAX_REPLAY_ATTEMPTS) {
         await db.syncQueue.delete(entry.id!);
         outcome.dropped++;
+        await options.onDrop?.(entry);
         toast.error(dropToastText(entry));
       } else {
         await db.syncQueue.update(entry.id!, { retry_count: entry.retry_count + 1 });
       }
     }
+  };
+  try {
+    for (const batch of batches(entries, options.batchSize ?? 1)) {
+      if (batch.length === 1) {
+        await sendOne(batch[0]);
+        continue;
+      }
+      try {
+        await send(batch);
+        await db.syncQueue.bulkDelete(batch.map((entry) => entry.id!));
+        outcome.sent += batch.length;
+      } catch (error) {
+        if (!refusedForGood(error) && !isStaleWrite(error)) throw new Unreachable();
+        for (const entry of batch) await sendOne(entry);
+      }
+    }
+  } catch (error) {
+    if (!(error instanceof Unreachable)) throw error;
   }
   return outcome;
 }
@@ -116,9 +177,10 @@ export interface FlaggedPush<R extends Flagged> {
 export async function replayFlagged<R extends Flagged>(
   table: Table<R, string>,
   push: FlaggedPush<R>,
+  only: (record: R) => boolean = () => true,
 ): Promise<number> {
   // Booleans are not indexable in IndexedDB, so the selection scans and filters.
-  const pending = await table.filter((record) => record.synced === false).toArray();
+  const pending = await table.filter((record) => record.synced === false && only(record)).toArray();
   let pushed = 0;
   for (const record of pending) {
     try {

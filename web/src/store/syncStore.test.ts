@@ -7,28 +7,30 @@ const step = (name: string) => vi.fn(async () => void calls.push(name));
 const mocks = vi.hoisted(() => ({ user: { id: "u" } as { id: string } | null }));
 
 vi.mock("./supabase", () => ({ getCurrentUser: vi.fn(async () => mocks.user) }));
+vi.mock("./kinds", () => ({
+  kinds: [{ entityType: "folder" }, { entityType: "task" }, { entityType: "note" }],
+}));
+vi.mock("./replay", () => ({
+  replayKind: vi.fn(
+    async (kind: { entityType: string }) => void calls.push(`replay ${kind.entityType}`),
+  ),
+}));
 vi.mock("./pull", () => ({
-  pullFolders: step("pullFolders"),
-  pullTasks: step("pullTasks"),
-  pullNotes: step("pullNotes"),
+  pullKind: vi.fn(
+    async (kind: { entityType: string }) => void calls.push(`pull ${kind.entityType}`),
+  ),
 }));
 vi.mock("./links", () => ({
   pullLinks: vi.fn(async (kind: string) => void calls.push(`links ${kind}`)),
 }));
 vi.mock("./entities/taskStore", () => ({
-  useTaskStore: {
-    getState: () => ({ syncTasks: step("syncTasks"), fetchTasks: step("fetchTasks") }),
-  },
+  useTaskStore: { getState: () => ({ fetchTasks: step("fetchTasks") }) },
 }));
 vi.mock("./entities/noteStore", () => ({
-  useNoteStore: {
-    getState: () => ({ syncNotes: step("syncNotes"), fetchNotes: step("fetchNotes") }),
-  },
+  useNoteStore: { getState: () => ({ fetchNotes: step("fetchNotes") }) },
 }));
 vi.mock("./entities/folderStore", () => ({
-  useFolderStore: {
-    getState: () => ({ syncFolders: step("syncFolders"), fetchFolders: step("fetchFolders") }),
-  },
+  useFolderStore: { getState: () => ({ fetchFolders: step("fetchFolders") }) },
 }));
 
 const { useSyncStore, syncHint } = await import("./syncStore");
@@ -43,11 +45,11 @@ beforeEach(() => {
 describe("runManualSync", () => {
   it("replays, then pulls in order, then reloads, and records the time", async () => {
     await useSyncStore.getState().runManualSync();
-    expect(calls.slice(0, 3).sort()).toEqual(["syncFolders", "syncNotes", "syncTasks"]);
+    expect(calls.slice(0, 3).sort()).toEqual(["replay folder", "replay note", "replay task"]);
     expect(calls.slice(3, 8)).toEqual([
-      "pullFolders",
-      "pullTasks",
-      "pullNotes",
+      "pull folder",
+      "pull task",
+      "pull note",
       "links task",
       "links note",
     ]);
@@ -62,7 +64,7 @@ describe("runManualSync", () => {
     expect(useSyncStore.getState().isSyncing).toBe(true);
     await useSyncStore.getState().runManualSync();
     await first;
-    expect(calls.filter((c) => c === "syncTasks")).toHaveLength(1);
+    expect(calls.filter((c) => c === "replay task")).toHaveLength(1);
   });
 
   it("ends without a user, and ends silently at a failing step", async () => {
@@ -72,9 +74,11 @@ describe("runManualSync", () => {
 
     mocks.user = { id: "u" };
     vi.spyOn(console, "warn").mockImplementation(() => undefined);
-    vi.mocked(pull.pullTasks).mockRejectedValueOnce(new Error("backend down"));
+    vi.mocked(pull.pullKind).mockImplementationOnce(async () => {
+      throw new Error("backend down");
+    });
     await useSyncStore.getState().runManualSync();
-    expect(calls).not.toContain("pullNotes");
+    expect(calls).not.toContain("pull task");
     expect(useSyncStore.getState()).toMatchObject({ isSyncing: false, lastSyncAt: null });
     expect(syncHint(null)).toBe("Sync data");
   });

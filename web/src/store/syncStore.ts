@@ -1,9 +1,12 @@
-// The manual synchronisation behind the frame's Sync button: replays the queued task and note
-// writes and the unsynced folders, pulls folders, tasks, notes and folder links from the backend
-// into OrvantaDB, then reloads the three stores. Keeps only its running flag and the last run's time.
+// The manual synchronisation behind the frame's Sync button, and the first data load: both walk
+// the kinds list (kinds.ts). A run replays every kind's unsent writes, pulls every kind and the
+// folder links into OrvantaDB, then reloads the stores. The state keeps the running flag, the
+// last run's time and whether a first load is filling an empty local database.
 import { create } from "zustand";
 import { getCurrentUser } from "./supabase";
-import { pullFolders, pullNotes, pullTasks } from "./pull";
+import { kinds } from "./kinds";
+import { replayKind } from "./replay";
+import { pullKind } from "./pull";
 import { pullLinks } from "./links";
 import { useTaskStore } from "./entities/taskStore";
 import { useNoteStore } from "./entities/noteStore";
@@ -17,12 +20,38 @@ interface SyncState {
   lastSyncAt: Date | null;
   /** True for SYNC_DONE_MS after a completed run. */
   justSynced: boolean;
+  /** True while the first data load fills an empty local database from the backend. */
+  isFirstLoading: boolean;
   runManualSync(): Promise<void>;
+  loadFirstData(): Promise<void>;
 }
 
 /** The button's hint: when it last ran, or what it does. */
 export function syncHint(lastSyncAt: Date | null): string {
   return lastSyncAt ? `Last sync: ${lastSyncAt.toLocaleTimeString()}` : "Sync data";
+}
+
+export function reloadStores(): Promise<unknown> {
+  return Promise.all([
+    useFolderStore.getState().fetchFolders(),
+    useTaskStore.getState().fetchTasks(),
+    useNoteStore.getState().fetchNotes(),
+  ]);
+}
+
+/** Every kind's rows of the account, then the folder links. */
+export async function pullEverything(userId: string): Promise<void> {
+  for (const kind of kinds) await pullKind(kind, userId);
+  await pullLinks("task");
+  await pullLinks("note");
+}
+
+/** True when the local database holds no record of the account. */
+async function nothingLocalFor(userId: string): Promise<boolean> {
+  for (const kind of kinds) {
+    if ((await kind.table.where("user_id").equals(userId).count()) > 0) return false;
+  }
+  return true;
 }
 
 let doneTimer: ReturnType<typeof setTimeout> | undefined;
@@ -31,6 +60,7 @@ export const useSyncStore = create<SyncState>()((set, get) => ({
   isSyncing: false,
   lastSyncAt: null,
   justSynced: false,
+  isFirstLoading: false,
 
   async runManualSync() {
     if (get().isSyncing) return;
@@ -38,21 +68,9 @@ export const useSyncStore = create<SyncState>()((set, get) => ({
     try {
       const user = await getCurrentUser();
       if (!user) return;
-      await Promise.all([
-        useTaskStore.getState().syncTasks(),
-        useNoteStore.getState().syncNotes(),
-        useFolderStore.getState().syncFolders(),
-      ]);
-      await pullFolders(user.id);
-      await pullTasks();
-      await pullNotes(user.id);
-      await pullLinks("task");
-      await pullLinks("note");
-      await Promise.all([
-        useTaskStore.getState().fetchTasks(),
-        useNoteStore.getState().fetchNotes(),
-        useFolderStore.getState().fetchFolders(),
-      ]);
+      await Promise.all(kinds.map((kind) => replayKind(kind, user.id)));
+      await pullEverything(user.id);
+      await reloadStores();
       clearTimeout(doneTimer);
       set({ lastSyncAt: new Date(), justSynced: true });
       doneTimer = setTimeout(() => set({ justSynced: false }), SYNC_DONE_MS);
@@ -60,6 +78,21 @@ export const useSyncStore = create<SyncState>()((set, get) => ({
       console.warn("[Sync] manual synchronisation stopped:", error);
     } finally {
       set({ isSyncing: false });
+    }
+  },
+
+  async loadFirstData() {
+    try {
+      const user = await getCurrentUser();
+      if (user && (await nothingLocalFor(user.id))) {
+        set({ isFirstLoading: true });
+        await pullEverything(user.id).catch((error) =>
+          console.warn("[Sync] first load pulled part of the data:", error),
+        );
+      }
+      await reloadStores();
+    } finally {
+      set({ isFirstLoading: false });
     }
   },
 }));

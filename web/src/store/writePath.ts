@@ -17,13 +17,8 @@ import { enqueue, markSyncedIfUnchanged } from "./syncQueue";
 import { isOnline } from "./platform";
 import type { SyncOperation } from "./records";
 
-export interface Mirrored {
-  id: string;
-  synced: boolean;
-  version?: number;
-  updated_at?: Date;
-  deleted_at?: Date | null;
-}
+export type { Mirrored } from "./entities/kind";
+import type { Mirrored } from "./entities/kind";
 
 export interface MirrorTarget<R extends Mirrored> {
   /** `entity_type` of this kind's sync entries. */
@@ -39,6 +34,8 @@ export interface MirrorTarget<R extends Mirrored> {
 export interface WriteOptions {
   /** What the sync entry carries when not the whole record (e.g. a note delete: id + deleted_at). */
   queueData?: { id: string } & Record<string, unknown>;
+  /** The account the entry belongs to when `queueData` does not name it. */
+  queueUser?: string;
 }
 
 async function storeAndPublish<R extends Mirrored>(target: MirrorTarget<R>, record: R) {
@@ -53,7 +50,7 @@ function queue<R extends Mirrored>(
   options: WriteOptions,
 ) {
   const data = options.queueData ?? ({ ...record } as { id: string } & Record<string, unknown>);
-  return enqueue(target.entityType, operation, data);
+  return enqueue(target.entityType, operation, data, options.queueUser ?? data.user_id);
 }
 
 /** Remote first; the local copy is the read-back row, or the record flagged by the outcome. */

@@ -3,13 +3,14 @@
 import { toast } from "sonner";
 import * as store from "../../../src/store";
 import { selectAllRows } from "../../../src/store/remote";
-import { pullTasks, selectTaskRows } from "../../../src/store/pull";
+import { pullKind } from "../../../src/store/pull";
+import { taskKind } from "../../../src/store/entities/task";
 
 const harness = {
   ...store,
   selectAllRows,
-  pullTasks,
-  selectTaskRows,
+  pullKind,
+  taskKind,
   errorToasts: () =>
     toast
       .getHistory()

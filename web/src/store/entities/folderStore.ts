@@ -7,16 +7,19 @@ import type { Table } from "dexie";
 import { db } from "../db";
 import { getCurrentUser, getSupabase } from "../supabase";
 import { isOnline } from "../platform";
-import { prepareForSupabase } from "../mapping";
-import { replayFlagged } from "../syncQueue";
-import { linkRow, upsertFolderLinks } from "../links";
-import { check, inBackground, userAction, withRecord, type EntityState } from "../entityStore";
+import { linkRow } from "../links";
+import { replayKind } from "../replay";
+import { pushOne } from "../push";
+import { ofAccount, onAccountChange } from "../account";
+import { withUnsyncedBase } from "../conflict";
+import { inBackground, userAction, withRecord, type EntityState } from "../entityStore";
 import { writeRemoteFirst, type MirrorTarget } from "../writePath";
-import type { Folder, NoteFolderLink, SyncOperation, TaskFolderLink } from "../records";
+import type { Folder, NoteFolderLink, TaskFolderLink } from "../records";
 import { errorMessage } from "../entityStore";
+import { FOLDER_ENTITY_TYPE, folderKind } from "./folder";
 import { folderAndDescendants, isWithin, liveChildren, liveRoots } from "./folderTree";
 
-export const FOLDER_ENTITY_TYPE = "folder";
+export { FOLDER_ENTITY_TYPE };
 export const FOLDER_CYCLE_ERROR = "Folder cannot be moved into one of its subfolders";
 
 export type NewFolder = Pick<Folder, "name"> &
@@ -51,24 +54,15 @@ function folderIdsByItem<L extends { folder_id: string }>(links: L[], item: (lin
   return map;
 }
 
-async function pushFolder(folder: Folder, operation: SyncOperation): Promise<void> {
-  const folders = getSupabase().from("folders");
-  if (operation === "delete") {
-    check(
-      await folders.update({ deleted_at: folder.deleted_at!.toISOString() }).eq("id", folder.id),
-    );
-  } else if (operation === "create") {
-    check(await folders.insert(prepareForSupabase(folder)).select().single());
-  } else {
-    check(await folders.upsert(prepareForSupabase(folder)));
-  }
-}
-
 export const useFolderStore = create<FolderState>()((set, get) => {
   const target: MirrorTarget<Folder> = {
     entityType: FOLDER_ENTITY_TYPE,
     table: db.folders,
-    push: pushFolder,
+    push: (record, operation) =>
+      pushOne(folderKind, operation, {
+        record,
+        baseVersion: operation === "update" ? record.remote_version : undefined,
+      }),
     publish: (folder) => set({ folders: withRecord(get().folders, folder) }),
   };
 
@@ -128,6 +122,10 @@ export const useFolderStore = create<FolderState>()((set, get) => {
     return folder;
   };
 
+  onAccountChange(() =>
+    set({ folders: [], taskFolders: {}, noteFolders: {}, loading: false, error: null }),
+  );
+
   return {
     folders: [],
     taskFolders: {},
@@ -138,8 +136,10 @@ export const useFolderStore = create<FolderState>()((set, get) => {
     async fetchFolders() {
       set({ loading: get().folders.length === 0, error: null });
       try {
+        const user = await getCurrentUser();
+        if (!user) return set({ folders: [], taskFolders: {}, noteFolders: {}, loading: false });
         const [folders, taskLinks, noteLinks] = await Promise.all([
-          db.folders.toArray(),
+          db.folders.toArray().then((all) => ofAccount(all, user.id)),
           db.task_folders.toArray(),
           db.note_folders.toArray(),
         ]);
@@ -178,14 +178,14 @@ export const useFolderStore = create<FolderState>()((set, get) => {
         if (parent && isWithin(await db.folders.toArray(), parent, id)) {
           throw new Error(FOLDER_CYCLE_ERROR);
         }
-        const folder: Folder = {
+        const folder: Folder = withUnsyncedBase(stored, {
           ...stored,
           ...changes,
           id,
           version: stored.version + 1,
           updated_at: new Date(),
           synced: false,
-        };
+        });
         await writeRemoteFirst(target, folder, "update");
       }),
 
@@ -241,29 +241,9 @@ export const useFolderStore = create<FolderState>()((set, get) => {
 
     async syncFolders() {
       await inBackground("Sync", async () => {
-        if (!(await getCurrentUser())) return;
-        await replayFlagged(db.folders, {
-          async pushDeletion(folder) {
-            await pushFolder(folder, "delete");
-            await dropFolderEntries(folder.id);
-          },
-          async pushRecord(folder) {
-            await pushFolder(folder, "update");
-            await upsertFolderLinks("task", folder.id);
-            await upsertFolderLinks("note", folder.id);
-            await dropFolderEntries(folder.id);
-          },
-        });
+        const user = await getCurrentUser();
+        if (user) await replayKind(folderKind, user.id);
       });
     },
   };
 });
-
-/** The flag replay has delivered the folder, so its queued entries have nothing left to say. */
-async function dropFolderEntries(folderId: string): Promise<void> {
-  await db.syncQueue
-    .where("entity_id")
-    .equals(folderId)
-    .filter((entry) => entry.entity_type === FOLDER_ENTITY_TYPE)
-    .delete();
-}

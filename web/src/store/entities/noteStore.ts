@@ -3,14 +3,15 @@
 // `notes_decrypted`), with "note" sync entries in `syncQueue` for writes the backend did not take.
 import { create } from "zustand";
 import { db } from "../db";
-import { getCurrentUser, getSupabase } from "../supabase";
+import { getCurrentUser } from "../supabase";
 import { isOnline } from "../platform";
-import { prepareForSupabase } from "../mapping";
-import { replayQueue } from "../syncQueue";
-import { mergeNoteRows, noteFromRow, pendingNoteDeletes, selectNoteRows } from "../pull";
+import { pullKind } from "../pull";
+import { replayKind } from "../replay";
+import { pushOne } from "../push";
+import { accountId, ofAccount, onAccountChange } from "../account";
+import { withUnsyncedBase } from "../conflict";
 import { wrapBlocks } from "../blocks";
 import {
-  check,
   errorMessage,
   inBackground,
   userAction,
@@ -19,8 +20,9 @@ import {
   type EntityState,
 } from "../entityStore";
 import { writeLocalFirst, writeLocalThenFlag, type MirrorTarget } from "../writePath";
-import type { Note, SyncOperation } from "../records";
+import type { Note } from "../records";
 import { useFolderStore } from "./folderStore";
+import { noteKind } from "./note";
 
 export type NewNote = Pick<Note, "title"> &
   Partial<
@@ -36,36 +38,15 @@ interface NoteState extends EntityState {
   syncNotes(): Promise<void>;
 }
 
-async function readBackNote(id: string): Promise<Note> {
-  const row = check(await getSupabase().from("notes_decrypted").select("*").eq("id", id).single());
-  return noteFromRow(row as Record<string, unknown>);
-}
-
-async function pushNote(note: Note, operation: SyncOperation): Promise<Note | void> {
-  const notes = getSupabase().from("notes");
-  if (operation === "delete") {
-    check(await notes.update({ deleted_at: note.deleted_at!.toISOString() }).eq("id", note.id));
-    return;
-  }
-  let payload = prepareForSupabase(note);
-  if (operation === "update") {
-    // A note written under another session's user id is taken over by the signed-in user.
-    const user = await getCurrentUser();
-    if (!user) throw new Error("User not authenticated");
-    if (user.id !== note.user_id) {
-      payload = { ...payload, user_id: user.id };
-      await db.notes.update(note.id, { user_id: user.id });
-    }
-  }
-  check(operation === "create" ? await notes.insert(payload) : await notes.upsert(payload));
-  return readBackNote(note.id);
-}
-
 export const useNoteStore = create<NoteState>()((set, get) => {
   const target: MirrorTarget<Note> = {
-    entityType: "note",
+    entityType: noteKind.entityType,
     table: db.notes,
-    push: pushNote,
+    push: (record, operation) =>
+      pushOne(noteKind, operation, {
+        record,
+        baseVersion: operation === "update" ? record.remote_version : undefined,
+      }),
     publish: (note) =>
       set({
         notes: note.deleted_at
@@ -74,6 +55,7 @@ export const useNoteStore = create<NoteState>()((set, get) => {
       }),
   };
   const live = (notes: Note[]) => notes.filter((note) => !note.deleted_at);
+  onAccountChange(() => set({ notes: [], loading: false, error: null }));
 
   return {
     notes: [],
@@ -83,18 +65,15 @@ export const useNoteStore = create<NoteState>()((set, get) => {
     async fetchNotes() {
       set({ error: null });
       try {
-        const local = await db.notes.toArray();
-        set({ notes: live(local), loading: local.length === 0 });
+        const user = await getCurrentUser();
+        if (!user) return set({ notes: [], loading: false });
+        const mine = async () => live(ofAccount(await db.notes.toArray(), user.id));
+        const local = await mine();
+        set({ notes: local, loading: local.length === 0 });
         if (!isOnline()) return set({ loading: false });
         await inBackground("Notes", async () => {
-          if (!(await getCurrentUser())) return;
-          const rows = await selectNoteRows();
-          const { put, remove } = mergeNoteRows(local, rows, await pendingNoteDeletes());
-          await db.transaction("rw", db.notes, async () => {
-            await db.notes.bulkPut(put);
-            await db.notes.bulkDelete(remove);
-          });
-          set({ notes: live(await db.notes.toArray()) });
+          await pullKind(noteKind, user.id, false);
+          if (accountId() === undefined || accountId() === user.id) set({ notes: await mine() });
         });
         set({ loading: false });
       } catch (error) {
@@ -136,7 +115,7 @@ export const useNoteStore = create<NoteState>()((set, get) => {
       userAction(set, async () => {
         const stored = await db.notes.get(id);
         if (!stored) throw new Error("Note not found");
-        const note: Note = {
+        const edited: Note = {
           ...stored,
           ...changes,
           id,
@@ -145,7 +124,8 @@ export const useNoteStore = create<NoteState>()((set, get) => {
           synced: false,
           content_format: "blocks",
         };
-        if ("content_blocks" in changes) note.content_blocks = wrapBlocks(changes.content_blocks);
+        if ("content_blocks" in changes) edited.content_blocks = wrapBlocks(changes.content_blocks);
+        const note = withUnsyncedBase(stored, edited);
         await writeLocalFirst(target, note, "update", { wait });
       }),
 
@@ -157,23 +137,14 @@ export const useNoteStore = create<NoteState>()((set, get) => {
         const note = { ...stored, deleted_at: deletedAt, synced: false };
         await writeLocalThenFlag(target, note, "delete", {
           queueData: { id, deleted_at: deletedAt },
+          queueUser: stored.user_id,
         });
       }),
 
     async syncNotes() {
       await inBackground("Sync", async () => {
-        if (!(await getCurrentUser())) return;
-        await replayQueue("note", async (entry) => {
-          const notes = getSupabase().from("notes");
-          const payload = prepareForSupabase(entry.data);
-          if (entry.operation === "delete") {
-            check(await notes.delete().eq("id", entry.entity_id));
-            return;
-          }
-          if (entry.operation === "create") check(await notes.upsert(payload).select());
-          else check(await notes.update(payload).eq("id", entry.entity_id).select().single());
-          await db.notes.update(entry.entity_id, { synced: true });
-        });
+        const user = await getCurrentUser();
+        if (user) await replayKind(noteKind, user.id);
       });
     },
   };

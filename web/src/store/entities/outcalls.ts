@@ -35,23 +35,27 @@ interface AuditEntry {
   metadata?: Values;
 }
 
+function auditRow(entry: AuditEntry, userId: string | null): Values {
+  const oldValues = redact(entry.old_values);
+  const newValues = redact(entry.new_values);
+  return {
+    user_id: userId,
+    action: entry.action,
+    entity_type: entry.entity_type,
+    entity_id: entry.entity_id,
+    old_values: oldValues ?? null,
+    new_values: newValues ?? null,
+    changed_fields: changedFields(oldValues, newValues),
+    metadata: entry.metadata ?? {},
+  };
+}
+
 async function createAuditLog(entry: AuditEntry): Promise<Values | null> {
   try {
-    const oldValues = redact(entry.old_values);
-    const newValues = redact(entry.new_values);
     const user = await getCurrentUser();
     const { data, error } = await getSupabase()
       .from("audit_logs")
-      .insert({
-        user_id: user?.id ?? null,
-        action: entry.action,
-        entity_type: entry.entity_type,
-        entity_id: entry.entity_id,
-        old_values: oldValues ?? null,
-        new_values: newValues ?? null,
-        changed_fields: changedFields(oldValues, newValues),
-        metadata: entry.metadata ?? {},
-      })
+      .insert(auditRow(entry, user?.id ?? null))
       .select()
       .single();
     if (error) throw error;
@@ -62,9 +66,21 @@ async function createAuditLog(entry: AuditEntry): Promise<Values | null> {
   }
 }
 
+/** Several entries in one request (a replayed batch); never waited for, failures logged. */
+function logMany(entries: AuditEntry[]): void {
+  if (entries.length === 0) return;
+  void (async () => {
+    const user = await getCurrentUser();
+    const rows = entries.map((entry) => auditRow(entry, user?.id ?? null));
+    const { error } = await getSupabase().from("audit_logs").insert(rows);
+    if (error) throw error;
+  })().catch((error) => console.warn("[Audit] entries not recorded:", error));
+}
+
 /** Audit entries for task and note writes; callers never wait for them. */
 export const auditService = {
   createAuditLog,
+  logMany,
   logCreate: (entityType: string, id: string, newValues: Values, metadata?: Values) =>
     void createAuditLog({
       action: "create",

@@ -62,15 +62,16 @@ describe("addTask", () => {
     expect(store().error).toBe("Task title is required");
   });
 
-  it("offline: stores the task unsynced, first in the list, with one create entry and an audit", async () => {
+  it("offline: stores the task unsynced, first in the list, with one create entry and no audit yet", async () => {
     await seed(task("older"));
     const id = await store().addTask({ title: "Nouvelle", status: "todo", priority: "high" });
     expect(store().tasks.map((t) => t.id)).toEqual([id, "older"]);
     expect(await db.tasks.get(id)).toMatchObject({ synced: false, version: 1, user_id: "user-1" });
     const entries = await db.syncQueue.toArray();
     expect(entries).toMatchObject([{ entity_id: id, operation: "create", retry_count: 0 }]);
-    expect(outcalls.audit).toEqual([`create ${id}`]);
-    expect(outcalls.embed).toEqual([]); // only after the backend holds the task
+    // Audit entry and embedding follow the backend's acceptance of the push, not the local write.
+    expect(outcalls.audit).toEqual([]);
+    expect(outcalls.embed).toEqual([]);
   });
 });
 
@@ -120,8 +121,7 @@ describe("checkAndCompleteParentTask", () => {
     const updates = (await db.syncQueue.toArray()).map((e) => `${e.operation} ${e.entity_id}`);
     expect(updates).toEqual(["update child", "update parent", "update grand"]);
     expect(store().tasks.find((t) => t.id === "grand")!.status).toBe("done");
-    // Propagation writes no audit entry of its own.
-    expect(outcalls.audit).toEqual(["update child"]);
+    expect(outcalls.audit).toEqual([]);
   });
 
   it("stops at a parent with an open child, and ignores deleted children", async () => {

@@ -4,13 +4,15 @@
 // sub-task completes its parent (and upwards), recorded as queued updates only.
 import { create } from "zustand";
 import { db } from "../db";
-import { getCurrentUser, getSupabase } from "../supabase";
+import { getCurrentUser } from "../supabase";
 import { isOnline } from "../platform";
-import { prepareForSupabase, transformSupabaseTask } from "../mapping";
-import { enqueue, replayQueue } from "../syncQueue";
-import { selectTaskRows, taskRowsToPut } from "../pull";
+import { enqueue } from "../syncQueue";
+import { pullKind } from "../pull";
+import { replayKind } from "../replay";
+import { pushOne } from "../push";
+import { accountId, ofAccount, onAccountChange } from "../account";
+import { withUnsyncedBase } from "../conflict";
 import {
-  check,
   inBackground,
   userAction,
   withRecord,
@@ -18,9 +20,9 @@ import {
   type EntityState,
 } from "../entityStore";
 import { writeLocalFirst, writeRemoteFirst, type MirrorTarget } from "../writePath";
-import type { SyncOperation, Task } from "../records";
+import type { Task } from "../records";
 import { useFolderStore } from "./folderStore";
-import { auditService, triggerEmbeddingGeneration } from "./outcalls";
+import { taskKind } from "./task";
 
 export type NewTask = Pick<Task, "title" | "status" | "priority"> &
   Partial<Omit<Task, "id" | "user_id" | "version" | "created_at" | "updated_at" | "synced">>;
@@ -36,43 +38,15 @@ interface TaskState extends EntityState {
   syncTasks(): Promise<void>;
 }
 
-/** The prepared task as the backend takes it (`moved_to_column_at` is the backend's own). */
-function taskPayload(task: Task) {
-  const payload = prepareForSupabase(task);
-  delete payload.moved_to_column_at;
-  return payload;
-}
-
-const audited = (task: Task) => ({
-  title: task.title,
-  status: task.status,
-  priority: task.priority,
-});
-
-export async function readBackTask(id: string): Promise<Task> {
-  const row = check(await getSupabase().from("tasks_decrypted").select("*").eq("id", id).single());
-  return transformSupabaseTask(row as Record<string, unknown>);
-}
-
-async function pushTask(task: Task, operation: SyncOperation): Promise<Task | void> {
-  const tasks = getSupabase().from("tasks");
-  if (operation === "delete") {
-    check(await tasks.update({ deleted_at: task.deleted_at!.toISOString() }).eq("id", task.id));
-    return;
-  }
-  check(
-    operation === "create"
-      ? await tasks.insert(taskPayload(task))
-      : await tasks.upsert(taskPayload(task)),
-  );
-  return readBackTask(task.id);
-}
-
 export const useTaskStore = create<TaskState>()((set, get) => {
   const target: MirrorTarget<Task> = {
-    entityType: "task",
+    entityType: taskKind.entityType,
     table: db.tasks,
-    push: pushTask,
+    push: (record, operation) =>
+      pushOne(taskKind, operation, {
+        record,
+        baseVersion: operation === "update" ? record.remote_version : undefined,
+      }),
     publish: (task) => set({ tasks: withRecord(get().tasks, task) }),
   };
   const requireTask = async (id: string) => {
@@ -80,6 +54,8 @@ export const useTaskStore = create<TaskState>()((set, get) => {
     if (!task) throw new Error("Task not found");
     return task;
   };
+
+  onAccountChange(() => set({ tasks: [], loading: false, error: null }));
 
   return {
     tasks: [],
@@ -89,13 +65,16 @@ export const useTaskStore = create<TaskState>()((set, get) => {
     async fetchTasks() {
       set({ error: null });
       try {
-        const local = await db.tasks.toArray();
+        const user = await getCurrentUser();
+        if (!user) return set({ tasks: [], loading: false });
+        const mine = async () => ofAccount(await db.tasks.toArray(), user.id);
+        const local = await mine();
         set({ tasks: local, loading: local.length === 0 });
-        if (!isOnline() || !(await getCurrentUser())) return set({ loading: false });
+        if (!isOnline()) return set({ loading: false });
         await inBackground("Tasks", async () => {
-          const rows = await selectTaskRows(false);
-          await db.tasks.bulkPut(taskRowsToPut(new Map(local.map((t) => [t.id, t])), rows));
-          set({ tasks: await db.tasks.toArray() });
+          await pullKind(taskKind, user.id, false);
+          // The account may have changed while the rows were on their way.
+          if (accountId() === undefined || accountId() === user.id) set({ tasks: await mine() });
         });
         set({ loading: false });
       } catch (error) {
@@ -118,24 +97,19 @@ export const useTaskStore = create<TaskState>()((set, get) => {
           version: 1,
           synced: false,
         };
-        const online = isOnline();
         const stored = await writeRemoteFirst(
           { ...target, publish: (t) => set({ tasks: withRecord(get().tasks, t, "first") }) },
           task,
           "create",
         );
-        // A backend refusal leaves the task queued without audit entry or embedding: both would
-        // describe a row the backend does not hold.
-        if (stored.synced || !online) auditService.logCreate("task", stored.id, audited(stored));
         if (folderId) await useFolderStore.getState().addTaskToFolder(stored.id, folderId);
-        if (stored.synced) triggerEmbeddingGeneration("task", stored.id);
         return stored.id;
       }),
 
     updateTask: (id, changes) =>
       userAction(set, async () => {
         const stored = await requireTask(id);
-        const task: Task = {
+        const edited: Task = {
           ...stored,
           ...changes,
           id,
@@ -143,21 +117,10 @@ export const useTaskStore = create<TaskState>()((set, get) => {
           version: stored.version + 1,
           synced: false,
         };
-        if (changes.status === "done" && !stored.completed_at) task.completed_at = new Date();
-        const embed = Boolean(changes.title?.trim() || changes.description?.trim());
-        const mirrored: MirrorTarget<Task> = {
-          ...target,
-          push: async (record, operation) => {
-            const row = await pushTask(record, operation);
-            auditService.logUpdate("task", id, audited(stored), audited(record));
-            if (embed) triggerEmbeddingGeneration("task", id);
-            return row;
-          },
-        };
-        const online = isOnline();
+        if (changes.status === "done" && !stored.completed_at) edited.completed_at = new Date();
+        const task = withUnsyncedBase(stored, edited);
         // The backend's read-back is the newer truth here, whatever the local version says.
-        await writeLocalFirst(mirrored, task, "update", { keepNewerLocal: false });
-        if (!online) auditService.logUpdate("task", id, audited(stored), audited(task));
+        await writeLocalFirst(target, task, "update", { keepNewerLocal: false });
         if (task.status === "done" && task.parent_task_id) {
           void get().checkAndCompleteParentTask(task.parent_task_id);
         }
@@ -172,13 +135,11 @@ export const useTaskStore = create<TaskState>()((set, get) => {
         const stored = await requireTask(id);
         const now = new Date();
         const task = { ...stored, deleted_at: now, updated_at: now, synced: false };
-        const online = isOnline();
-        const result = await writeRemoteFirst(
+        await writeRemoteFirst(
           { ...target, publish: () => set({ tasks: withoutRecord(get().tasks, id) }) },
           task,
           "delete",
         );
-        if (result.synced || !online) auditService.logDelete("task", id, audited(stored));
       }),
 
     async checkAndCompleteParentTask(parentId) {
@@ -195,14 +156,14 @@ export const useTaskStore = create<TaskState>()((set, get) => {
             .toArray();
           if (children.length === 0 || children.some((child) => child.status !== "done")) return;
           const now = new Date();
-          const done: Task = {
+          const done: Task = withUnsyncedBase(parent, {
             ...parent,
             status: "done",
             completed_at: parent.completed_at ?? now,
             updated_at: now,
             version: parent.version + 1,
             synced: false,
-          };
+          });
           await db.tasks.put(done);
           set({ tasks: withRecord(get().tasks, done) });
           await enqueue("task", "update", { ...done });
@@ -215,18 +176,8 @@ export const useTaskStore = create<TaskState>()((set, get) => {
 
     async syncTasks() {
       await inBackground("Sync", async () => {
-        if (!(await getCurrentUser())) return;
-        await replayQueue("task", async (entry) => {
-          const tasks = getSupabase().from("tasks");
-          if (entry.operation === "delete") {
-            const deletedAt = new Date().toISOString();
-            check(await tasks.update({ deleted_at: deletedAt }).eq("id", entry.entity_id));
-            await db.tasks.update(entry.entity_id, { synced: true });
-            return;
-          }
-          check(await tasks.upsert(taskPayload(entry.data as unknown as Task)));
-          await db.tasks.put(await readBackTask(entry.entity_id));
-        });
+        const user = await getCurrentUser();
+        if (user) await replayKind(taskKind, user.id);
       });
     },
   };

@@ -1,0 +1,41 @@
+// Notes: local table `notes`, backend table `notes` read back through `notes_decrypted`, sync
+// entries "note". Written locally first; the block document is stored wrapped and read back
+// unwrapped. A delete is soft on every path, the replay's included, so a note's shares and
+// comments survive a delete made offline just as they survive one made online.
+import { db } from "../db";
+import { prepareForSupabase, transformSupabaseNote } from "../mapping";
+import { deserializeBlocks } from "../blocks";
+import type { Note } from "../records";
+import { alreadyStored, type EntityKind, type Row } from "./kind";
+
+/** A note row as stored locally: its block document unwrapped when readable. */
+export function noteFromRow(row: Row): Note {
+  const note = transformSupabaseNote(row);
+  if (note.content_blocks !== undefined && note.content_blocks !== null) {
+    note.content_blocks = deserializeBlocks(note.content_blocks) ?? note.content_blocks;
+  }
+  return note;
+}
+
+export const noteKind: EntityKind<Note> = {
+  entityType: "note",
+  table: db.notes,
+  remoteTable: "notes",
+  readView: "notes_decrypted",
+  returning: "id,user_id,version,created_at,updated_at,deleted_at",
+  pullOrder: { column: "updated_at", ascending: false },
+  writeVariant: "localFirst",
+  fromRow: noteFromRow,
+  toRow: (note) => prepareForSupabase(note),
+  // A row never replaces a note whose delete is queued, nor an unsent or newer local version.
+  takesRow: (local, row, pendingDelete) =>
+    !pendingDelete &&
+    (!local || (local.synced !== false && row.version >= local.version)) &&
+    !alreadyStored(local, row),
+  replay: { queue: true },
+  history: {
+    resourceType: "note",
+    snapshot: (n) => ({ title: n.title, content: n.content, tags: n.tags }),
+  },
+  label: (note) => (typeof note.title === "string" && note.title ? note.title : String(note.id)),
+};
