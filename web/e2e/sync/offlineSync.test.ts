@@ -38,7 +38,7 @@ beforeAll(async () => {
 }, 180_000);
 
 afterAll(async () => {
-  await service?.remove();
+  await service?.stop();
 });
 
 describe("nothing lost", () => {
