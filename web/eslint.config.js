@@ -37,10 +37,4 @@ export default tseslint.config(
     files: ["src/features/**/*.{ts,tsx}", "src/frame/**/*.{ts,tsx}"],
     rules: { "no-restricted-imports": storeBoundary },
   },
-  {
-    // The embedding tick still signs its request itself; it moves onto the store's /api/ client
-    // with the store's own rework, which lifts this exemption.
-    files: ["src/frame/backgroundServices.ts"],
-    rules: { "no-restricted-imports": "off" },
-  },
 );

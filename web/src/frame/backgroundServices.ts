@@ -3,13 +3,13 @@
 // of the screens the user is likely to open next. Their failures are logged at most, never shown.
 import { useEffect } from "react";
 import { useLocation } from "react-router";
-import { findPage } from "../app/pages";
+import { findPage, prefetchNeighbours } from "../app/pages";
 import { screenLoaders } from "../app/screens";
 import {
+  apiRequest,
   getAuthTimeouts,
-  getConfig,
   getPlatform,
-  getSupabase,
+  getSession,
   onAccountChange,
   useSyncStore,
 } from "../store";
@@ -41,18 +41,11 @@ export const EMBEDDING_TICK_MS = 60_000;
 
 /** Asks the service to work through queued embeddings; every failure is ignored. */
 export async function processEmbeddings(): Promise<void> {
-  const { data } = await getSupabase().auth.getSession();
+  const { session } = await getSession();
   // Signed out (the session guard is still deciding, or has sent the visitor away), the service
   // would only answer 401: skip the tick rather than send a request bound to fail.
-  if (!data.session) return;
-  const response = await fetch(`${getConfig().apiBaseUrl}/api/embeddings/process`, {
-    method: "POST",
-    headers: {
-      "Content-Type": "application/json",
-      Authorization: `Bearer ${data.session.access_token}`,
-    },
-  });
-  if (response.ok) await response.json().catch(() => undefined); // `processed` is not used
+  if (!session) return;
+  await apiRequest("/api/embeddings/process", { method: "POST" }); // `processed` is not used
 }
 
 export function useEmbeddingTick(): void {
@@ -93,17 +86,6 @@ export function useUpdateAutoCheck(): void {
 
 export const PREFETCH_DELAY_MS = 2_000;
 
-export const prefetchMap: Record<string, readonly string[]> = {
-  "/dashboard": ["/tasks", "/notes", "/calendar", "/analytics"],
-  "/tasks": ["/dashboard", "/calendar", "/kanban", "/notes"],
-  "/notes": ["/dashboard", "/tasks", "/templates"],
-  "/calendar": ["/tasks", "/dashboard", "/pomodoro"],
-  "/kanban": ["/tasks", "/dashboard"],
-  "/analytics": ["/dashboard", "/tasks", "/notes"],
-  "/pomodoro": ["/dashboard", "/tasks", "/calendar"],
-  "/templates": ["/notes", "/dashboard", "/tasks"],
-};
-
 const hinted = new Set<string>();
 
 /**
@@ -125,7 +107,10 @@ export function prefetch(path: string): void {
 export function usePrefetch(): void {
   const { pathname } = useLocation();
   useEffect(() => {
-    const timer = setTimeout(() => prefetchMap[pathname]?.forEach(prefetch), PREFETCH_DELAY_MS);
+    const timer = setTimeout(
+      () => prefetchNeighbours(pathname).forEach(prefetch),
+      PREFETCH_DELAY_MS,
+    );
     return () => clearTimeout(timer);
   }, [pathname]);
 
