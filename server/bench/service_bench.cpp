@@ -4,13 +4,16 @@
 // turns in slices of a fixed number of requests, so both see the same machine: on a shared host
 // the speed drifts within seconds, which two phases one after the other would read as a
 // difference between them. Prints rates, the ratio service/direct (goal >= 0.5) and p99
-// latencies.
+// latencies; then the select's p99 alone and during an anonymous flood of half-sent bodies and
+// wrong-password sign-ins, also in turns.
 #include <libpq-fe.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -27,6 +30,12 @@ namespace {
 constexpr int k_connections = 2;
 constexpr int k_rounds = 10;
 constexpr int k_slice = 1000;  // requests per connection in one turn
+// The flood: connections holding half of a large body, senders of wrong-password sign-ins for
+// the user that server/bench/run makes, and turns of calm and flood.
+constexpr int k_flood_bodies = 16;
+constexpr int k_flood_sign_ins = 8;
+constexpr int k_flood_rounds = 3;
+constexpr const char* k_bench_email = "bench@example.com";
 
 struct Result {
     double rate;
@@ -122,6 +131,99 @@ void report(const char* name, const Comparison& c) {
         ratio >= 0.5 ? "(goal >= 0.5 met)" : "(goal >= 0.5 NOT met)");
 }
 
+/// An anonymous flood for as long as it lives: connections that send half of a large body
+/// without a key and wait, and wrong-password sign-ins back to back.
+class Flood {
+  public:
+    Flood(const std::string& host, const std::string& port, const std::string& key) {
+        for (int i = 0; i < k_flood_bodies; ++i)
+            m_threads.emplace_back([=, this] {
+                while (!m_stop) half_sent_body(host, port);
+            });
+        for (int i = 0; i < k_flood_sign_ins; ++i)
+            m_threads.emplace_back([=, this] {
+                const std::string body =
+                    R"({"email":")" + std::string(k_bench_email) + R"(","password":"wrong"})";
+                try {
+                    HttpClient c(host, port);
+                    while (!m_stop)
+                        c.send(beast::http::verb::post, "/auth/v1/token?grant_type=password", key,
+                               body);
+                } catch (const std::exception&) {
+                    // the service closed the connection: this sender stops
+                }
+            });
+    }
+    ~Flood() {
+        m_stop = true;
+        for (auto& t : m_threads) t.join();
+    }
+
+  private:
+    /// One connection announcing a 4 MiB body, sending 64 KiB of it and waiting for an answer
+    /// (or the end of the flood).
+    void half_sent_body(const std::string& host, const std::string& port) {
+        asio::io_context ioc;
+        asio::ip::tcp::socket s(ioc);
+        beast::error_code ec;
+        asio::connect(s, asio::ip::tcp::resolver(ioc).resolve(host, port), ec);
+        if (ec) return;
+        std::string head =
+            "POST /rest/v1/folders HTTP/1.1\r\nhost: x\r\ncontent-type: application/json\r\n"
+            "content-length: 4194304\r\n\r\n";
+        asio::write(s, asio::buffer(head + std::string(64 * 1024, ' ')), ec);
+        timeval wait{0, 200 * 1000};  // reads give up now and then to look at m_stop
+        ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char buf[4096];
+        while (!m_stop) {
+            auto n = ::recv(s.native_handle(), buf, sizeof buf, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return;
+        }
+    }
+
+    std::atomic<bool> m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+/// The select's p99 alone and during a flood, in turns like measure_in_turns.
+void measure_under_flood(const std::string& host, const std::string& port, const std::string& key,
+                         std::vector<std::unique_ptr<HttpClient>>& http, const std::string& id,
+                         std::atomic<int>& failures) {
+    std::vector<double> calm, flooded;
+    auto selects = [&](std::vector<double>& out) {
+        std::vector<std::vector<double>> lat(k_connections);
+        std::vector<std::thread> threads;
+        for (int w = 0; w < k_connections; ++w)
+            threads.emplace_back([&, w] {
+                for (int i = 0; i < k_slice; ++i) {
+                    auto t0 = clock_type::now();
+                    if (http[w]->send(beast::http::verb::get,
+                                      "/rest/v1/folders?select=*&id=eq." + id, key, "") != 200)
+                        ++failures;
+                    lat[w].push_back(
+                        std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
+                }
+            });
+        for (auto& t : threads) t.join();
+        for (auto& l : lat) out.insert(out.end(), l.begin(), l.end());
+    };
+    for (int round = 0; round < k_flood_rounds; ++round) {
+        selects(calm);
+        Flood flood(host, port, key);
+        selects(flooded);
+    }
+    auto p99 = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[static_cast<std::size_t>(v.size() * 0.99)];
+    };
+    const double alone = p99(calm), during = p99(flooded);
+    std::printf(
+        "select p99 under flood   alone %.2f ms   during %d half-sent bodies and %d "
+        "wrong-password sign-ins %.2f ms   ratio %.2f\n",
+        alone, k_flood_bodies, k_flood_sign_ins, during, during / alone);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,6 +282,7 @@ int main(int argc, char** argv) {
                  {user, "d" + std::to_string(w * 100000 + i)});
         });
     report("single-row insert", insert);
+    measure_under_flood(host, port, key, http, id, failures);
     for (auto* c : pg) PQfinish(c);
     if (failures) std::fprintf(stderr, "%d service requests failed\n", failures.load());
     return failures ? 1 : 0;

@@ -100,8 +100,7 @@ int serve(const config::Options& o, const config::Secrets& secrets) {
         http::start_listener(
             loops, {address, o.listen_port},
             [&ctx](const http::Request& r) { return app::handle_request(r, ctx); },
-            {[&o](std::string_view t) { return app::body_limit(t, o); }, app::may_block},
-            realtime_hub.upgrade_hook());
+            app::server_settings(ctx), realtime_hub.upgrade_hook());
     } catch (const std::exception& e) {
         spdlog::critical("cannot listen on {}:{}: {}", o.listen_host, o.listen_port, e.what());
         return 1;

@@ -121,10 +121,32 @@ std::size_t body_limit(std::string_view target, const config::Options& o) {
     return upload ? std::max(o.upload_limit, o.body_limit) : o.body_limit;
 }
 
-bool may_block(const http::Request& req) {
+http::RunsOn runs_on(const http::Request& req) {
     std::string_view path = req.path;
-    return starts_with(path, "/api/") || starts_with(path, "/auth/v1/") ||
-           starts_with(path, "/storage/v1/");
+    // Password hashing, AI providers and uploads may take long: their own pool, so they never
+    // queue ahead of the quick requests' SQL.
+    if (starts_with(path, "/api/") || starts_with(path, "/auth/v1/") ||
+        starts_with(path, "/storage/v1/"))
+        return http::RunsOn::blocking;
+    if (starts_with(path, "/rest/v1")) return http::RunsOn::queries;
+    return http::RunsOn::loop;
+}
+
+std::optional<http::Response> admit(const http::Request& req, const AppContext& ctx) {
+    auto who = identify(req, ctx.secrets.jwt_secret, now_seconds());
+    if (who) return std::nullopt;
+    return caller_error(!starts_with(req.path, "/auth/v1/"), who.error());
+}
+
+http::ServerSettings server_settings(AppContext& ctx) {
+    const config::Options& o = ctx.options;
+    http::ServerSettings s;
+    s.body_limit = [&o](std::string_view target) { return body_limit(target, o); };
+    s.runs_on = runs_on;
+    s.admit = [&ctx](const http::Request& req) { return admit(req, ctx); };
+    s.limits = {o.max_connections, o.max_connections_per_client, o.body_budget};
+    s.idle_timeout = std::chrono::seconds(o.idle_timeout_seconds);
+    return s;
 }
 
 http::Response handle_request(const http::Request& req, AppContext& ctx) {

@@ -10,6 +10,7 @@
 #include "config/secrets.hpp"
 #include "db/catalog.hpp"
 #include "db/pool.hpp"
+#include "http/listener.hpp"
 #include "http/message.hpp"
 #include "web/static_site.hpp"
 
@@ -27,9 +28,13 @@ struct AppContext {
 /// The largest request body accepted for a target (file uploads and recordings get their own).
 std::size_t body_limit(std::string_view target, const config::Options& o);
 
-/// Whether answering may take long (password hashing, AI providers, uploads), so that it
-/// runs apart from the quick requests.
-bool may_block(const http::Request& req);
+/// Where a request's handler runs: REST SQL on the query pool, what may take long (password
+/// hashing, AI providers, uploads) on the blocking pool, the rest on the connection's loop.
+http::RunsOn runs_on(const http::Request& req);
+
+/// The listener's settings for this service: limits, pools and the key check made before a
+/// large body is read.
+http::ServerSettings server_settings(AppContext& ctx);
 
 http::Response handle_request(const http::Request& req, AppContext& ctx);
 

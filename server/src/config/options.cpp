@@ -49,26 +49,46 @@ std::string usage() {
            "       [--cors-origin ORIGIN,...] [--web-root DIR] [--body-limit BYTES]\n"
            "       [--upload-limit BYTES] [--jwt-expiry SECONDS] [--threads N]\n"
            "       [--smtp-url smtp://HOST:PORT] [--smtp-user USER] [--smtp-from ADDRESS]\n"
+           "       [--max-connections N] [--max-client-connections N] [--body-budget BYTES]\n"
+           "       [--idle-timeout SECONDS]\n"
            "Environment: ORVANTA_DATA_DIR, ORVANTA_LISTEN, ORVANTA_DATABASE_URL, "
            "ORVANTA_PUBLIC_URL,\n"
            "ORVANTA_SITE_URL, ORVANTA_REDIRECT_ALLOW, ORVANTA_CORS_ORIGINS, ORVANTA_WEB_ROOT,\n"
            "ORVANTA_BODY_LIMIT, ORVANTA_UPLOAD_LIMIT, ORVANTA_SMTP_URL, ORVANTA_SMTP_USER, "
            "ORVANTA_SMTP_PASSWORD,\n"
-           "ORVANTA_SMTP_FROM.\n";
+           "ORVANTA_SMTP_FROM, ORVANTA_MAX_CONNECTIONS, ORVANTA_MAX_CLIENT_CONNECTIONS,\n"
+           "ORVANTA_BODY_BUDGET, ORVANTA_IDLE_TIMEOUT.\n"
+           "Limits: --max-connections caps open connections (default 1000, keep it under the\n"
+           "open-file limit), --max-client-connections those from one address (default 128),\n"
+           "--body-budget the request bodies held in memory at once (default 128 MiB). Over a\n"
+           "limit the service answers 503 with Retry-After. --idle-timeout closes a connection "
+           "silent for that long\n"
+           "(default 60); a body still arriving keeps its connection open.\n";
 }
 
 Expected<Options, std::string> parse_options(const std::vector<std::string>& args,
                                              const char* (*getenv_fn)(const char*)) {
     // Flag name -> environment variable; flags win over the environment.
     static const std::map<std::string, std::string> known = {
-        {"--data-dir", "ORVANTA_DATA_DIR"},         {"--listen", "ORVANTA_LISTEN"},
-        {"--database-url", "ORVANTA_DATABASE_URL"}, {"--public-url", "ORVANTA_PUBLIC_URL"},
-        {"--site-url", "ORVANTA_SITE_URL"},         {"--redirect-allow", "ORVANTA_REDIRECT_ALLOW"},
-        {"--cors-origin", "ORVANTA_CORS_ORIGINS"},  {"--web-root", "ORVANTA_WEB_ROOT"},
-        {"--body-limit", "ORVANTA_BODY_LIMIT"},     {"--jwt-expiry", "ORVANTA_JWT_EXPIRY"},
-        {"--threads", "ORVANTA_THREADS"},           {"--smtp-url", "ORVANTA_SMTP_URL"},
-        {"--smtp-user", "ORVANTA_SMTP_USER"},       {"--smtp-from", "ORVANTA_SMTP_FROM"},
+        {"--data-dir", "ORVANTA_DATA_DIR"},
+        {"--listen", "ORVANTA_LISTEN"},
+        {"--database-url", "ORVANTA_DATABASE_URL"},
+        {"--public-url", "ORVANTA_PUBLIC_URL"},
+        {"--site-url", "ORVANTA_SITE_URL"},
+        {"--redirect-allow", "ORVANTA_REDIRECT_ALLOW"},
+        {"--cors-origin", "ORVANTA_CORS_ORIGINS"},
+        {"--web-root", "ORVANTA_WEB_ROOT"},
+        {"--body-limit", "ORVANTA_BODY_LIMIT"},
+        {"--jwt-expiry", "ORVANTA_JWT_EXPIRY"},
+        {"--threads", "ORVANTA_THREADS"},
+        {"--smtp-url", "ORVANTA_SMTP_URL"},
+        {"--smtp-user", "ORVANTA_SMTP_USER"},
+        {"--smtp-from", "ORVANTA_SMTP_FROM"},
         {"--upload-limit", "ORVANTA_UPLOAD_LIMIT"},
+        {"--max-connections", "ORVANTA_MAX_CONNECTIONS"},
+        {"--max-client-connections", "ORVANTA_MAX_CLIENT_CONNECTIONS"},
+        {"--body-budget", "ORVANTA_BODY_BUDGET"},
+        {"--idle-timeout", "ORVANTA_IDLE_TIMEOUT"},
     };
     std::map<std::string, std::string> values;
     Options o;
@@ -131,6 +151,14 @@ Expected<Options, std::string> parse_options(const std::vector<std::string>& arg
         return unexpected("--jwt-expiry wants at least 30 seconds, got " + *v);
     if (auto v = get("--threads"); v && (!parse_number(*v, o.threads) || o.threads < 0))
         return unexpected("--threads wants a number, got " + *v);
+    for (auto [flag, out] : {std::pair{"--max-connections", &o.max_connections},
+                             std::pair{"--max-client-connections", &o.max_connections_per_client},
+                             std::pair{"--body-budget", &o.body_budget}})
+        if (auto v = get(flag); v && (!parse_number(*v, *out) || *out == 0))
+            return unexpected(std::string(flag) + " wants a positive number, got " + *v);
+    if (auto v = get("--idle-timeout");
+        v && (!parse_number(*v, o.idle_timeout_seconds) || o.idle_timeout_seconds < 1))
+        return unexpected("--idle-timeout wants a positive number of seconds, got " + *v);
     if (auto v = get("--smtp-url")) o.smtp.url = *v;
     if (auto v = get("--smtp-user")) o.smtp.user = *v;
     if (auto v = get("--smtp-from")) o.smtp.from = *v;

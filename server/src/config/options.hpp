@@ -32,6 +32,12 @@ struct Options {
     // Bodies sent to the file store: above its largest bucket limit (25 MiB) plus the form's
     // own bytes, so the bucket decides and answers.
     std::size_t upload_limit = 26 * 1024 * 1024;
+    // What is let in at once (http/admission): open connections overall and per remote address,
+    // and bytes of request bodies held in memory across connections.
+    std::size_t max_connections = 1000;
+    std::size_t max_connections_per_client = 128;
+    std::size_t body_budget = 128 * 1024 * 1024;
+    int idle_timeout_seconds = 60;  // between two pieces of traffic on one connection
     int jwt_expiry_seconds = 3600;
     int threads = 0;  // 0 = chosen from the core count
     SmtpSettings smtp;

@@ -10,9 +10,22 @@ namespace {
 
 // One statement sets the caller's role (as SET ROLE would), its claims and the key, all bound
 // as parameters. The role is one of three fixed words, checked when the token was verified.
+// It also applies the role's own time limits (ALTER ROLE ... SET, see the request-role limits
+// migration), which SET ROLE ignores, or the login's when the role has none; they travel only
+// with a change of caller, like the rest.
 constexpr const char* k_set_identity =
-    "SELECT set_config('role', $1, false), set_config('request.jwt.claims', $2, false), "
-    "set_config('orvanta.encryption_key', $3, false)";
+    "WITH role_setting AS ("
+    " SELECT split_part(c, '=', 1) AS name, substr(c, strpos(c, '=') + 1) AS value"
+    " FROM pg_db_role_setting d, unnest(d.setconfig) c"
+    " WHERE d.setrole = to_regrole($1::text)::oid"
+    " AND d.setdatabase IN (0, (SELECT oid FROM pg_database WHERE datname = current_database()))"
+    " ORDER BY d.setdatabase DESC)"
+    "SELECT set_config('role', $1::text, false), set_config('request.jwt.claims', $2, false),"
+    " set_config('orvanta.encryption_key', $3, false),"
+    " set_config(s.name, coalesce((SELECT value FROM role_setting r WHERE r.name = s.name LIMIT 1),"
+    " s.reset_val), false)"
+    " FROM pg_settings s WHERE s.name IN ('statement_timeout', "
+    "'idle_in_transaction_session_timeout')";
 
 const std::string& checked_role(const std::string& role) {
     static const std::string service = "service_role", authenticated = "authenticated",
@@ -89,7 +102,9 @@ Expected<bool, PgError> end_request_tx(Connection& conn, const OpenTx& tx, TxEnd
 
 Expected<bool, PgError> drop_caller(Connection& conn) {
     if (conn.caller() == "") return true;
-    auto r = conn.exec_script("RESET ROLE; RESET request.jwt.claims; RESET orvanta.encryption_key");
+    auto r = conn.exec_script(
+        "RESET ROLE; RESET request.jwt.claims; RESET orvanta.encryption_key; "
+        "RESET statement_timeout; RESET idle_in_transaction_session_timeout");
     if (!r) return unexpected(std::move(r.error()));
     conn.set_caller("");
     return true;

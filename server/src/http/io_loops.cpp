@@ -1,12 +1,21 @@
-// Event loops, one thread each, plus the blocking pool.
+// Event loops, one thread each, plus the query and blocking pools.
 #include "http/io_loops.hpp"
 
 #include <thread>
 
 namespace orvanta::http {
 
-IoLoops::IoLoops(std::size_t loops, std::size_t blocking_threads)
-    : m_blocking(std::max<std::size_t>(blocking_threads, 1)) {
+namespace {
+// Jobs a pool holds per thread (running or waiting) before it answers 503: enough to ride out a
+// burst, few enough that a job at the back still starts within seconds rather than minutes.
+constexpr std::size_t k_jobs_per_thread = 16;
+}  // namespace
+
+// Request SQL mostly waits on the database: twice the threads, so one slow statement leaves
+// others to answer the quick ones (the request roles' statement_timeout ends the slow ones).
+IoLoops::IoLoops(std::size_t loops, std::size_t pool_threads)
+    : m_queries(pool_threads * 2, pool_threads * 2 * k_jobs_per_thread),
+      m_blocking(pool_threads, pool_threads * k_jobs_per_thread) {
     for (std::size_t i = 0; i < std::max<std::size_t>(loops, 1); ++i) {
         // Concurrency hint 1: the loop is run by one thread, so Asio skips its cross-thread
         // wake-ups (posting from other threads stays safe).
@@ -17,6 +26,7 @@ IoLoops::IoLoops(std::size_t loops, std::size_t blocking_threads)
 
 IoLoops::~IoLoops() {
     stop();
+    m_queries.join();
     m_blocking.join();
 }
 
@@ -30,12 +40,14 @@ void IoLoops::run() {
         threads.emplace_back([loop = m_loops[i].get()] { loop->run(); });
     m_loops.front()->run();
     for (auto& t : threads) t.join();
+    m_queries.join();
     m_blocking.join();
 }
 
 void IoLoops::stop() {
     m_guards.clear();
     for (auto& loop : m_loops) loop->stop();
+    m_queries.stop();
     m_blocking.stop();
 }
 

@@ -15,16 +15,20 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-// A connection with no traffic for this long (and no request being answered) is closed, so
-// sockets are not held forever. Checked by one lazily re-armed timer per connection rather than
-// a timer per read and write, which would reprogram the loop's timer at every request.
-constexpr auto k_idle_timeout = std::chrono::seconds(60);
-// After a 413, at most this much of the refused body is read and dropped, for at most this long.
+// After a refusal (413, 401, 503), at most this much of the refused body is read and dropped,
+// for at most this long between reads, so the client sees the answer rather than a reset.
 constexpr std::size_t k_max_drain = 256 * 1024 * 1024;
 constexpr auto k_drain_timeout = std::chrono::seconds(10);
+constexpr std::size_t k_header_limit = 64 * 1024;
+// A body above this size is read only once the caller's key has been verified from the header:
+// without a valid key nobody gets the service to hold or store megabytes. Smaller bodies arrive
+// with their header anyway.
+constexpr std::size_t k_keyless_body = 64 * 1024;
 
-Request to_request(const beast::http::request<beast::http::string_body>& in,
-                   const std::string& peer) {
+using HeaderParser = beast::http::request_parser<beast::http::empty_body>;
+using TextParser = beast::http::request_parser<beast::http::string_body>;
+
+Request to_request(const beast::http::request_header<>& in, const std::string& peer) {
     Request r;
     r.method = std::string(in.method_string());
     std::string_view target = in.target();
@@ -32,8 +36,22 @@ Request to_request(const beast::http::request<beast::http::string_body>& in,
     r.path = std::string(target.substr(0, q));
     if (q != std::string_view::npos) r.query = std::string(target.substr(q + 1));
     for (const auto& f : in) r.headers[lower(f.name_string())] = std::string(f.value());
-    r.body = in.body();
     r.peer = peer;
+    return r;
+}
+
+Response too_large() {
+    return Response::json(
+        413,
+        R"({"code":"PGRST413","message":"Request body too large","details":null,"hint":null})");
+}
+
+/// The answer when a cap or a queue is full: the client is told to come back shortly.
+Response busy() {
+    Response r = Response::json(
+        503,
+        R"({"code":"503","message":"The service is busy, try again shortly","details":null,"hint":null})");
+    r.set_header("Retry-After", "1");
     return r;
 }
 
@@ -54,20 +72,24 @@ struct Exchange {
     std::chrono::steady_clock::time_point started;
 };
 
+// What every session of one listener shares; owned by the listener, which outlives them.
+struct Shared {
+    Handler handler;
+    ServerSettings settings;
+    UpgradeHook upgrade;
+    IoLoops& loops;
+    Admission admission;
+};
+
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
   public:
-    HttpSession(tcp::socket socket, const Handler& handler, const ServerSettings& settings,
-                const UpgradeHook& upgrade, asio::thread_pool& blocking)
+    HttpSession(tcp::socket socket, std::string peer, Admission::Hold slot, Shared& shared)
         : m_stream(std::move(socket)),
-          m_handler(handler),
-          m_settings(settings),
-          m_upgrade(upgrade),
-          m_blocking(blocking),
-          m_idle(m_stream.get_executor()) {
-        boost::system::error_code ec;
-        auto ep = m_stream.socket().remote_endpoint(ec);
-        m_peer = ec ? "?" : ep.address().to_string();
-    }
+          m_shared(shared),
+          m_settings(shared.settings),
+          m_peer(std::move(peer)),
+          m_slot(std::move(slot)),
+          m_idle(m_stream.get_executor()) {}
 
     void run() {
         asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] {
@@ -85,12 +107,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     void touch() { m_last_activity = std::chrono::steady_clock::now(); }
 
     void arm_idle_check() {
-        m_idle.expires_at(m_last_activity + k_idle_timeout);
+        m_idle.expires_at(m_last_activity + m_settings.idle_timeout);
         m_idle.async_wait([self = shared_from_this()](beast::error_code ec) {
             if (ec || self->m_closed) return;
             if (self->m_busy) self->touch();
-            if (self->m_busy ||
-                std::chrono::steady_clock::now() < self->m_last_activity + k_idle_timeout)
+            if (self->m_busy || std::chrono::steady_clock::now() <
+                                    self->m_last_activity + self->m_settings.idle_timeout)
                 return self->arm_idle_check();
             beast::error_code ignored;
             self->m_stream.socket().close(ignored);  // ends the pending read or write
@@ -98,82 +120,107 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
 
     void do_read() {
-        // The header comes first: the body limit depends on the target.
-        m_parser.emplace();
-        m_parser->header_limit(64 * 1024);
-        // Beast checks a declared length against the limit as the header ends, before the
-        // target is known here: that check is ours (on_header), and chunked bodies get the
-        // limit from then on.
-        m_parser->body_limit(boost::none);
+        // The header comes alone first: the body's limit and whether it is read at all depend
+        // on the target and the caller. Beast would check a declared length
+        // against its default limit as the header ends; that check is ours (on_header).
+        m_text.reset();
+        m_header.emplace();
+        m_header->header_limit(k_header_limit);
+        m_header->body_limit(boost::none);
         beast::http::async_read_header(
-            m_stream, m_buffer, *m_parser,
+            m_stream, m_buffer, *m_header,
             beast::bind_front_handler(&HttpSession::on_header, shared_from_this()));
     }
 
     void on_header(beast::error_code ec, std::size_t) {
-        if (ec) return on_read(ec, 0);
+        if (ec) return on_read(ec);
         touch();
-        const std::size_t limit = m_settings.body_limit(m_parser->get().target());
-        if (auto length = m_parser->content_length(); length && *length > limit)
-            return on_read(beast::http::error::body_limit, 0);
-        m_parser->body_limit(limit);
-        // A request without a body, or whose body is already buffered, needs no trip through
-        // the loop: it is parsed at once.
-        if (m_parser->is_done()) return on_read({}, 0);
-        if (auto length = m_parser->content_length(); length && m_buffer.size() >= *length) {
-            beast::http::read(m_stream.socket(), m_buffer, *m_parser, ec);
-            return on_read(ec, 0);
+        const auto started = std::chrono::steady_clock::now();
+        const auto& head = m_header->get();
+        m_request = to_request(head, m_peer);
+        m_exchange = {m_request.method, m_request.path, head.keep_alive(), head.version(), started};
+        const std::size_t limit = m_settings.body_limit(head.target());
+        const auto length = m_header->content_length();
+        const bool has_body = length ? *length > 0 : m_header->chunked();
+        if (length && *length > limit) return refuse(too_large());
+        if (has_body && (!length || *length > k_keyless_body) && m_settings.admit)
+            if (auto refusal = m_settings.admit(m_request)) return refuse(std::move(*refusal));
+        if (has_body) {
+            // Chunked bodies are held to their limit, which they may reach.
+            auto hold = m_shared.admission.reserve_body(length.value_or(limit));
+            if (!hold) return refuse(busy());
+            m_body_hold = std::move(*hold);
         }
-        beast::http::async_read(
-            m_stream, m_buffer, *m_parser,
-            beast::bind_front_handler(&HttpSession::on_read, shared_from_this()));
+        m_text.emplace(std::move(*m_header));
+        m_text->body_limit(limit);
+        // A body already in the buffer needs no trip through the loop: it is parsed at once.
+        if (m_text->is_done()) return on_read({});
+        if (length && m_buffer.size() >= *length) {
+            beast::http::read(m_stream.socket(), m_buffer, *m_text, ec);
+            return on_read(ec);
+        }
+        read_body(*m_text);
     }
 
-    void on_read(beast::error_code ec, std::size_t) {
+    /// Reads the body a piece at a time, so each piece counts as activity.
+    template <typename Parser>
+    void read_body(Parser& parser) {
+        beast::http::async_read_some(
+            m_stream, m_buffer, parser,
+            [self = shared_from_this(), &parser](beast::error_code ec, std::size_t) {
+                self->touch();
+                if (ec || parser.is_done()) return self->on_read(ec);
+                self->read_body(parser);
+            });
+    }
+
+    void on_read(beast::error_code ec) {
         if (ec == beast::http::error::end_of_stream || ec == beast::error::timeout ||
             ec == asio::error::connection_reset || ec == asio::error::operation_aborted)
             return do_close();
-        if (ec == beast::http::error::body_limit) {
-            // The client may still be sending; the rest is read and dropped after the answer so
-            // it sees the 413 instead of a reset connection.
-            m_draining = true;
-            Response r = Response::json(
-                413,
-                R"({"code":"PGRST413","message":"Request body too large","details":null,"hint":null})");
-            return do_write(std::move(r), {"?", "?", false, 11, std::chrono::steady_clock::now()});
-        }
+        if (ec == beast::http::error::body_limit) return refuse(too_large());
         if (ec) return do_close();
-        auto started = std::chrono::steady_clock::now();
         touch();
-        auto& in = m_parser->get();
-        if (m_upgrade.accept && beast::websocket::is_upgrade(in) &&
-            in.target().substr(0, in.target().find('?')) == m_upgrade.path) {
+        auto& in = m_text->get();
+        if (m_shared.upgrade.accept && beast::websocket::is_upgrade(in) &&
+            in.target().substr(0, in.target().find('?')) == m_shared.upgrade.path) {
             m_closed = true;  // the connection is the WebSocket's now
             m_idle.cancel();
             beast::error_code ignored;
             m_stream.socket().non_blocking(false, ignored);
-            return m_upgrade.accept(std::move(m_stream), m_parser->release());
+            return m_shared.upgrade.accept(std::move(m_stream), m_text->release());
         }
+        m_request.body = std::move(in.body());
+        dispatch();
+    }
+
+    void dispatch() {
         m_busy = true;
-        Request req = to_request(in, m_peer);
-        Exchange ex{req.method, req.path, in.keep_alive(), in.version(), started};
-        if (!m_settings.may_block || !m_settings.may_block(req))
-            return do_write(call(req), std::move(ex));
-        // Long work leaves the loop, so the other connections on it keep being served; the
-        // answer is written back on the connection's own loop.
-        asio::post(m_blocking,
-                   [self = shared_from_this(), req = std::move(req), ex = std::move(ex)]() mutable {
-                       Response res = self->call(req);
-                       asio::post(self->m_stream.get_executor(),
-                                  [self, res = std::move(res), ex = std::move(ex)]() mutable {
-                                      self->do_write(std::move(res), std::move(ex));
-                                  });
-                   });
+        const RunsOn where = m_settings.runs_on ? m_settings.runs_on(m_request) : RunsOn::loop;
+        if (where == RunsOn::loop) return do_write(call(m_request), m_exchange);
+        // SQL and long work leave the loop, so the other connections on it keep being served;
+        // the answer is written back on the connection's own loop.
+        WorkQueue& queue =
+            where == RunsOn::queries ? m_shared.loops.queries() : m_shared.loops.blocking();
+        const bool queued = queue.try_post([self = shared_from_this()]() mutable {
+            Response res = self->call(self->m_request);
+            asio::post(self->m_stream.get_executor(), [self, res = std::move(res)]() mutable {
+                self->do_write(std::move(res), self->m_exchange);
+            });
+        });
+        if (!queued) do_write(busy(), m_exchange);
+    }
+
+    /// Answers without reading the rest of the body, which is drained after the answer.
+    void refuse(Response r) {
+        m_draining = true;
+        m_exchange.keep_alive = false;
+        do_write(std::move(r), m_exchange);
     }
 
     Response call(const Request& req) {
         try {
-            return m_handler(req);
+            return m_shared.handler(req);
         } catch (const std::exception& e) {
             spdlog::error("handler failed on {} {}: {}", req.method, req.path, e.what());
             return Response::json(
@@ -183,6 +230,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
     void do_write(Response res, Exchange ex) {
         m_busy = false;
+        // The request is answered: its body's memory goes back now.
+        m_request = Request{};
+        m_body_hold = Admission::Hold{};
         touch();
         const bool keep_alive = ex.keep_alive;
         beast::http::response<beast::http::string_body> out;
@@ -240,12 +290,15 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
     beast::tcp_stream m_stream;
     beast::flat_buffer m_buffer;
-    const Handler& m_handler;
+    Shared& m_shared;
     const ServerSettings& m_settings;
-    const UpgradeHook& m_upgrade;
-    asio::thread_pool& m_blocking;
     std::string m_peer;
-    std::optional<beast::http::request_parser<beast::http::string_body>> m_parser;
+    Admission::Hold m_slot;       // this connection's place under the caps
+    Admission::Hold m_body_hold;  // the body's share of the memory budget
+    std::optional<HeaderParser> m_header;
+    std::optional<TextParser> m_text;
+    Request m_request;  // the request being read or answered
+    Exchange m_exchange{};
     std::unique_ptr<Outgoing> m_response;
     bool m_draining = false;
     std::array<char, 16384> m_scratch{};
@@ -259,11 +312,9 @@ class Listener : public std::enable_shared_from_this<Listener> {
   public:
     Listener(IoLoops& loops, const tcp::endpoint& at, Handler handler, ServerSettings settings,
              UpgradeHook upgrade)
-        : m_loops(loops),
-          m_acceptor(loops.first()),
-          m_handler(std::move(handler)),
-          m_settings(std::move(settings)),
-          m_upgrade(std::move(upgrade)) {
+        : m_acceptor(loops.first()),
+          m_shared{std::move(handler), std::move(settings), std::move(upgrade), loops,
+                   Admission(settings.limits)} {
         m_acceptor.open(at.protocol());
         m_acceptor.set_option(asio::socket_base::reuse_address(true));
         m_acceptor.bind(at);
@@ -272,26 +323,45 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
     void do_accept() {
         m_acceptor.async_accept(
-            m_loops.next(), beast::bind_front_handler(&Listener::on_accept, shared_from_this()));
+            m_shared.loops.next(),
+            beast::bind_front_handler(&Listener::on_accept, shared_from_this()));
     }
 
   private:
     void on_accept(beast::error_code ec, tcp::socket socket) {
         if (!ec) {
             socket.set_option(tcp::no_delay(true), ec);
-            std::make_shared<HttpSession>(std::move(socket), m_handler, m_settings, m_upgrade,
-                                          m_loops.blocking())
-                ->run();
+            auto ep = socket.remote_endpoint(ec);
+            std::string peer = ec ? "?" : ep.address().to_string();
+            if (auto slot = m_shared.admission.connect(peer))
+                std::make_shared<HttpSession>(std::move(socket), std::move(peer), std::move(*slot),
+                                              m_shared)
+                    ->run();
+            else
+                turn_away(socket);
         }
         if (m_acceptor.is_open()) do_accept();
     }
 
-    IoLoops& m_loops;
+    /// A connection over a cap gets a short 503 and is closed; the write fits in a fresh
+    /// socket's send buffer, so it never waits.
+    static void turn_away(tcp::socket& socket) {
+        static const std::string k_answer = [] {
+            const std::string body = R"({"message":"Too many connections, try again shortly"})";
+            return "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nConnection: close\r\n"
+                   "Content-Type: application/json\r\nContent-Length: " +
+                   std::to_string(body.size()) + "\r\n\r\n" + body;
+        }();
+        beast::error_code ignored;
+        socket.non_blocking(true, ignored);
+        socket.write_some(asio::buffer(k_answer), ignored);
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+        socket.close(ignored);
+    }
+
     tcp::acceptor m_acceptor;
     // Owned here and referenced by sessions, which never outlive the loops.
-    Handler m_handler;
-    ServerSettings m_settings;
-    UpgradeHook m_upgrade;
+    Shared m_shared;
 };
 
 }  // namespace
