@@ -76,6 +76,17 @@ std::filesystem::path user_folder(const std::string& identifier) {
     return std::filesystem::path(g_get_user_data_dir()) / identifier;
 }
 
+// Data, cache and (when the session has a private runtime folder) temporary files: the folders a
+// page's paths may reach. They exist from the start, so confined access can open them.
+platform::confined_folders own_folders(const std::string& identifier) {
+    std::vector<std::filesystem::path> roots{
+        user_folder(identifier), std::filesystem::path(g_get_user_cache_dir()) / identifier};
+    if (const char* runtime = g_getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        roots.push_back(std::filesystem::path(runtime) / identifier);
+    for (const auto& root : roots) std::filesystem::create_directories(root);
+    return platform::confined_folders(std::move(roots));
+}
+
 int run_application(const builder& facilities, const config::app_config& config) {
     const auto folder = user_folder(config.app.identifier);
     if (facilities.log_facility) log::init(folder / "logs");
@@ -89,7 +100,7 @@ int run_application(const builder& facilities, const config::app_config& config)
     }
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
 
-    shell state(config);
+    shell state(config, own_folders(config.app.identifier));
     bridge::router router(config.permissions);
     bridge::commands::register_all(router, state);
     // WebKitWebDriver starts the program with its inspector address in the environment.

@@ -1,6 +1,7 @@
 // Resource ids, page callbacks and event delivery.
 #include "app/shell.hpp"
 
+#include "bridge/page_script.hpp"
 #include "platform/compat.hpp"
 
 namespace orvanta::app {
@@ -15,11 +16,14 @@ bool resource_table::close(std::uint32_t rid) { return m_items.erase(rid) > 0; }
 
 void shell::run_callback(std::int64_t handler, const boost::json::value& payload) const {
     if (!view) return;
-    // The payload goes in as JSON text inside a string literal, so nothing in it runs as code.
-    boost::json::value text = boost::json::string(boost::json::serialize(payload));
-    platform::evaluate_script(view, "window.__ORVANTA__ && window.__ORVANTA__.runCallback(" +
-                                        std::to_string(handler) + ", JSON.parse(" +
-                                        boost::json::serialize(text) + "));");
+    // The payload goes in as JSON text inside a string literal, so nothing in it runs as code. It
+    // goes through the relay, present only in the top frame of the program's own pages.
+    boost::json::value text =
+        boost::json::string(boost::json::serialize(boost::json::array{handler, payload}));
+    platform::evaluate_script(view,
+                              "window.__orvantaRelay && window.__orvantaRelay.deliver(" +
+                                  boost::json::serialize(text) + ");",
+                              bridge::k_bridge_world);
 }
 
 void shell::emit(std::string_view event, const boost::json::value& payload,

@@ -1,6 +1,6 @@
-// The running shell's state shared by the command sets: the configuration, the main window and
-// its web view, the table of native resources handed to pages (images, menus, trays) and the
-// page event listeners. Lives on the main thread only.
+// The running shell's state shared by the command sets: the configuration, the program's own
+// folders, the main window and its web view, the table of native resources handed to pages (images,
+// menus, trays) and the page event listeners. Lives on the main thread only.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -16,6 +16,7 @@
 
 #include "bridge/call.hpp"
 #include "config/app_config.hpp"
+#include "platform/confined_files.hpp"
 
 namespace orvanta::app {
 
@@ -65,11 +66,14 @@ struct listener {
 
 class shell {
   public:
-    explicit shell(const config::app_config& config) : config(config) {}
+    shell(const config::app_config& config, platform::confined_folders folders)
+        : config(config), folders(std::move(folders)) {}
     shell(const shell&) = delete;
     shell& operator=(const shell&) = delete;
 
     const config::app_config& config;
+    /// The program's own folders: the only places a page's paths may reach.
+    const platform::confined_folders folders;
     GtkWindow* window = nullptr;
     GtkBox* layout = nullptr;  ///< holds an optional menu bar above the web view
     WebKitWebView* view = nullptr;

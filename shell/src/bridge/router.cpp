@@ -36,7 +36,7 @@ void router::add(std::string command, handler run) {
     m_handlers[std::move(command)] = std::move(run);
 }
 
-void router::handle(std::string_view message, const std::string& window, finish_fn finish) const {
+void router::handle(std::string_view message, const sender& from, finish_fn finish) const {
     request req;
     try {
         req = parse_request(message);
@@ -44,8 +44,9 @@ void router::handle(std::string_view message, const std::string& window, finish_
         finish(false, error.what());
         return;
     }
-    if (!m_permissions.is_granted(window, req.command)) {
-        spdlog::warn("refused command '{}' from window '{}'", req.command, window);
+    if (!m_permissions.is_granted(from.window, from.origin, req.command)) {
+        spdlog::warn("refused command '{}' from window '{}', origin '{}'", req.command, from.window,
+                     from.origin);
         finish(false, "command '" + req.command + "' not allowed");
         return;
     }
@@ -55,7 +56,7 @@ void router::handle(std::string_view message, const std::string& window, finish_
         return;
     }
     auto current =
-        std::make_shared<call>(req.command, std::move(req.args), window, std::move(finish));
+        std::make_shared<call>(req.command, std::move(req.args), from.window, std::move(finish));
     try {
         found->second(current);
     } catch (const command_error& error) {

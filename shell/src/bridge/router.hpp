@@ -24,14 +24,20 @@ struct request {
 /// Decodes a message; throws command_error on anything else than the shape above.
 request parse_request(std::string_view message);
 
+/// Who sent a call: the window's label and the origin of the frame the call came from.
+struct sender {
+    std::string window;
+    std::string origin;
+};
+
 class router {
   public:
     explicit router(const config::permission_table& permissions) : m_permissions(permissions) {}
 
     void add(std::string command, handler run);
 
-    /// Answers `message` from the page in window `window` through `finish`, exactly once.
-    void handle(std::string_view message, const std::string& window, finish_fn finish) const;
+    /// Answers `message` from `from` through `finish`, exactly once.
+    void handle(std::string_view message, const sender& from, finish_fn finish) const;
 
   private:
     const config::permission_table& m_permissions;

@@ -6,6 +6,7 @@
 namespace orvanta::config {
 
 app_config build_config() {
+    const std::string origin = "orvanta://localhost";
     app_config config{
         .app = {.product_name = "orvanta", .version = "0.2.0", .identifier = "com.orvanta.desktop"},
         .windows = {{
@@ -24,10 +25,10 @@ app_config build_config() {
             .zoom_hotkeys = false,
             .drag_drop = true,
         }},
-        .permissions = default_permissions(),
+        .permissions = default_permissions(origin),
         .front_end = &assets::front_end_table(),
         .scheme = "orvanta",
-        .origin = "orvanta://localhost",
+        .origin = origin,
     };
     for (const auto& [name, cap] : config.permissions.capabilities) {
         for (const auto& label : cap.windows) {

@@ -68,15 +68,18 @@ const std::array<command_set, 10> k_granted{{
 
 }  // namespace
 
-bool permission_table::is_granted(std::string_view window, std::string_view command) const {
+bool permission_table::is_granted(std::string_view window, std::string_view origin,
+                                  std::string_view command) const {
     for (const auto& [name, cap] : capabilities) {
-        if (cap.windows.contains(window) && cap.commands.contains(command)) return true;
+        if (cap.windows.contains(window) && cap.origins.contains(origin) &&
+            cap.commands.contains(command))
+            return true;
     }
     return false;
 }
 
-permission_table default_permissions() {
-    capability main{"default", {"main"}, {}};
+permission_table default_permissions(std::string_view own_origin) {
+    capability main{"default", {"main"}, {std::string(own_origin)}, {}};
     for (const auto& set : k_granted) {
         for (std::string_view command : set.commands) {
             main.commands.insert(std::string(set.prefix) + "." + std::string(command));

@@ -8,14 +8,23 @@
 
 namespace orvanta::platform {
 
-/// Runs a script in the page's main world without waiting for its result.
-inline void evaluate_script(WebKitWebView* view, const std::string& script) {
-#if WEBKIT_CHECK_VERSION(2, 40, 0)
+/// Runs a script in the top frame's script world `world` without waiting for its result.
+inline void evaluate_script(WebKitWebView* view, const std::string& script, const char* world) {
     webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
-#else
-    webkit_web_view_run_javascript(view, script.c_str(), nullptr, nullptr, nullptr);
-#endif
+                                        world, nullptr, nullptr, nullptr, nullptr);
+}
+
+/// Whether a response decision is about the main frame's document, the one that decides the
+/// window's origin.
+inline bool is_main_frame_document(WebKitResponsePolicyDecision* decision) {
+    return webkit_response_policy_decision_is_main_frame_main_resource(decision);
+}
+
+/// Where a download goes: this API generation takes a file URI.
+inline void set_download_destination(WebKitDownload* download, const char* path) {
+    gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
 }
 
 /// Turns on a runtime web feature by id (for example "MediaRecorder"); false when unknown.
@@ -39,8 +48,11 @@ inline bool enable_feature(WebKitSettings* settings, const char* id) {
 #endif
 }
 
+// Script message handlers with reply in a script world of their own, evaluation in that world,
+// the main-frame test of response decisions and asynchronous download destinations all arrived
+// in 2.40.
 #if !WEBKIT_CHECK_VERSION(2, 40, 0)
-#error "The page bridge needs script message handlers with reply (WebKitGTK 2.40 or newer)"
+#error "The page bridge needs WebKitGTK 2.40 or newer"
 #endif
 
 }  // namespace orvanta::platform

@@ -1,11 +1,14 @@
-// Builds the main window: the web context (persistent data, private scheme, automation), the
-// content manager (bridge and console scripts, their message handlers), the view and the window.
+// Builds the main window: the web context (persistent data, private scheme, automation,
+// downloads), the content manager (bridge scripts and their message handlers), the view with its
+// navigation policy, and the window.
 #include "platform/web_view.hpp"
 
 #include <spdlog/spdlog.h>
 
+#include "bridge/origin.hpp"
 #include "bridge/page_script.hpp"
 #include "platform/compat.hpp"
+#include "platform/navigation.hpp"
 #include "platform/scheme.hpp"
 
 extern "C" const unsigned char orvanta_window_icon[];
@@ -18,8 +21,7 @@ struct bridge_link {
     const bridge::router* router;
 };
 
-// Pages of the program's own origin only: a remote page loaded in the window gets no native
-// commands and no device permissions.
+// Device permissions go to the window's document of the program's own origin only.
 bool from_own_origin(WebKitWebView* view, const std::string& origin) {
     const char* uri = webkit_web_view_get_uri(view);
     return uri &&
@@ -42,19 +44,18 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
         }
         webkit_script_message_reply_unref(reply);
     };
-    if (!from_own_origin(link->shell->view, link->shell->config.origin)) {
-        finish(false, "native commands are available to the application's own pages only");
-        return TRUE;
-    }
     if (!jsc_value_is_string(value)) {
         finish(false, "malformed bridge message: expected JSON text");
         return TRUE;
     }
     gchar* text = jsc_value_to_string(value);
-    std::string message(text ? text : "");
+    std::string relayed(text ? text : "");
     g_free(text);
-    const auto& window = link->shell->config.windows.front().label;
-    link->router->handle(message, window, std::move(finish));
+    // The handler exists in the relay's world only, so the origin in front of the call is the
+    // sending frame's, as that frame's relay read it; the permission table judges it.
+    auto [origin, message] = bridge::split_relayed(relayed);
+    const bridge::sender from{link->shell->config.windows.front().label, std::string(origin)};
+    link->router->handle(message, from, std::move(finish));
     return TRUE;
 }
 
@@ -143,6 +144,7 @@ void open_main_window(app::shell& shell, const bridge::router& router,
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     register_scheme(context, shell.config);
+    install_downloads(context, shell);
     g_signal_connect(context, "initialize-notification-permissions",
                      G_CALLBACK(on_initialize_notifications), &shell);
     if (options.automation) {
@@ -151,24 +153,41 @@ void open_main_window(app::shell& shell, const bridge::router& router,
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    for (const char* source : {bridge::k_bridge_script, bridge::k_console_script}) {
+    // WebKitGTK does not tell a script message's sending frame to its handler. So the handlers are
+    // registered in a script world of the bridge's own, which page scripts cannot enter, and the
+    // scripts of both worlds are injected only into the top frame of the program's own pages
+    // (top-frame injection with an allow list): no other frame and no page of another origin
+    // holds anything that reaches them.
+    const std::string own_pages = shell.config.origin + "/*";
+    const gchar* const allow[] = {own_pages.c_str(), nullptr};
+    const std::pair<const char*, const char*> scripts[] = {
+        {bridge::k_relay_script, bridge::k_bridge_world},
+        {bridge::k_bridge_script, nullptr},
+        {bridge::k_console_script, nullptr},
+    };
+    for (const auto& [source, world] : scripts) {
         WebKitUserScript* script =
-            webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            world ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                     world, allow, nullptr)
+                  : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow,
+                                           nullptr);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
     }
-    webkit_user_content_manager_register_script_message_handler_with_reply(
-        content, bridge::k_call_handler, nullptr);
     g_signal_connect_data(
         content,
         (std::string("script-message-with-reply-received::") + bridge::k_call_handler).c_str(),
         G_CALLBACK(on_call), new bridge_link{&shell, &router},
         [](gpointer d, GClosure*) { delete static_cast<bridge_link*>(d); }, GConnectFlags(0));
-    webkit_user_content_manager_register_script_message_handler(content, bridge::k_console_handler);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content, bridge::k_call_handler, bridge::k_bridge_world);
     g_signal_connect(content,
                      (std::string("script-message-received::") + bridge::k_console_handler).c_str(),
                      G_CALLBACK(on_console), nullptr);
+    webkit_user_content_manager_register_script_message_handler_in_world(
+        content, bridge::k_console_handler, bridge::k_bridge_world);
 
     WebKitSettings* web_settings = webkit_settings_new();
     webkit_settings_set_enable_javascript(web_settings, TRUE);
@@ -185,6 +204,7 @@ void open_main_window(app::shell& shell, const bridge::router& router,
     shell.view = view;
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), &shell);
     g_signal_connect(view, "load-changed", G_CALLBACK(log_first_paint), nullptr);
+    install_navigation_policy(shell);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window) throw std::runtime_error("the main window cannot be created");

@@ -1,9 +1,8 @@
 // The real window driven through WebKitWebDriver: the entry page from the private scheme, the
 // page bridge (version, refusal of commands outside the permission table), storage that outlives
 // the process, a painted screenshot, and a copy of the executable that needs no file beside it.
+// Pages of other origins: foreign_pages.test.ts.
 import { execFileSync } from "node:child_process";
-import { createServer } from "node:http";
-import type { AddressInfo } from "node:net";
 import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -54,10 +53,14 @@ describe("desktop window", () => {
 
       const refused = await invoke(s, "log.write", { message: "hello" });
       expect(refused).toEqual({ error: expect.stringContaining("log.write") });
-      const malformed = await s.executeAsync<unknown>(
-        `return await window.webkit.messageHandlers.orvanta.postMessage("{not json");`,
+      // A malformed call sent straight to the relay, past the bridge object's own encoding.
+      const malformed = await s.executeAsync<string>(
+        `return await new Promise((resolve) => {
+           document.addEventListener("orvanta:answer", (e) => resolve(e.detail));
+           document.dispatchEvent(new CustomEvent("orvanta:call", { detail: "77\\n{not json" }));
+         });`,
       );
-      expect(malformed).toEqual({ error: expect.stringContaining("malformed") });
+      expect(malformed).toMatch(/^77\n0malformed bridge message/);
       const badArgs = await invoke(s, "path.join", { paths: "not-a-list" });
       expect(badArgs).toEqual({ error: expect.stringContaining("'paths' must be an array") });
       expect(await invoke(s, "updater.check")).toEqual({
@@ -141,26 +144,6 @@ describe("desktop window", () => {
         error: expect.stringContaining("macOS only"),
       });
     });
-  });
-
-  it("grants notifications and native commands to its own pages only", async () => {
-    const server = createServer((_, res) =>
-      res.end("<!doctype html><title>remote</title><p>remote page</p>"),
-    );
-    await new Promise<void>((r) => server.listen(0, "127.0.0.1", r));
-    try {
-      await withProgram(programPath, async (s) => {
-        expect(await s.execute<string>("return Notification.permission")).toBe("granted");
-        await s.navigate(`http://127.0.0.1:${(server.address() as AddressInfo).port}/`);
-        await waitFor(async () => (await s.title()) === "remote");
-        expect(await s.execute<string>("return Notification.permission")).not.toBe("granted");
-        expect(await invoke(s, "app.version")).toEqual({
-          error: expect.stringContaining("own pages only"),
-        });
-      });
-    } finally {
-      server.close();
-    }
   });
 
   it("keeps IndexedDB and local storage from one run to the next", async () => {

@@ -1,5 +1,6 @@
 // image.*: images made from raw RGBA, from encoded bytes (PNG, ICO, ...) or from a file.
 #include "bridge/commands/commands.hpp"
+#include "bridge/commands/confined.hpp"
 #include "bridge/commands/image_resource.hpp"
 
 namespace orvanta::bridge::commands {
@@ -7,6 +8,7 @@ namespace {
 
 // Large enough for any icon or picture a page would hand over; bounds the allocation.
 constexpr std::int64_t k_max_side = 8192;
+constexpr std::size_t k_max_file_bytes = 64 * 1024 * 1024;
 
 std::shared_ptr<image_resource> from_rgba(const call& c, std::string rgba, std::int64_t width,
                                           std::int64_t height) {
@@ -80,14 +82,9 @@ std::shared_ptr<image_resource> image_arg(const call& c, app::shell& s, std::str
     if (!value) c.fail("'" + std::string(name) + "' is required");
     if (value->is_number()) return s.resources.get<image_resource>(c, c.int_arg(name));
     if (value->is_string()) {
-        GError* error = nullptr;
-        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(value->get_string().c_str(), &error);
-        if (!pixbuf) {
-            std::string message = error->message;
-            g_error_free(error);
-            c.fail("cannot read image: " + message);
-        }
-        return std::make_shared<image_resource>(pixbuf);
+        // Image files are read from the program's own folders only.
+        std::string path(value->get_string());
+        return decode(c, confined(c, [&] { return s.folders.read_file(path, k_max_file_bytes); }));
     }
     c.fail("'" + std::string(name) + "' must be an image resource id or a file path");
 }

@@ -20,7 +20,8 @@ class image_resource : public app::resource {
     GdkPixbuf* m_pixbuf;
 };
 
-/// Reads an image argument: a resource id, or {"rgba": [...], "width", "height"} given inline.
+/// Reads an image argument: a resource id, or the path of an image file inside the program's own
+/// folders.
 std::shared_ptr<image_resource> image_arg(const call& c, app::shell& s, std::string_view name);
 
 /// Reads `name` as an array of byte values 0..255.

@@ -3,9 +3,15 @@
 // is the macOS template-icon mode.
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "bridge/commands/commands.hpp"
+#include "bridge/commands/confined.hpp"
 #include "bridge/commands/menu_model.hpp"
 
 namespace orvanta::bridge::commands {
@@ -15,9 +21,8 @@ namespace fs = std::filesystem;
 
 class tray_resource : public app::resource {
   public:
-    tray_resource(std::string id, fs::path icon_folder)
+    explicit tray_resource(std::string id)
         : m_id(std::move(id)),
-          m_icon_folder(std::move(icon_folder)),
           m_indicator(
               app_indicator_new(m_id.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)) {
         app_indicator_set_status(m_indicator, APP_INDICATOR_STATUS_ACTIVE);
@@ -25,8 +30,7 @@ class tray_resource : public app::resource {
     ~tray_resource() override {
         app_indicator_set_status(m_indicator, APP_INDICATOR_STATUS_PASSIVE);
         g_object_unref(m_indicator);
-        std::error_code ec;
-        for (const auto& file : m_icon_files) fs::remove(file, ec);
+        remove_icon_files();
     }
     tray_resource(const tray_resource&) = delete;
     tray_resource& operator=(const tray_resource&) = delete;
@@ -36,30 +40,48 @@ class tray_resource : public app::resource {
     AppIndicator* indicator() const { return m_indicator; }
     std::shared_ptr<menu_node> menu;
 
-    void set_icon_folder(fs::path folder) { m_icon_folder = std::move(folder); }
+    // The icon folder lies inside the program's own folders; it is made here and kept open, so
+    // the icons are written into the folder that was checked, whatever happens to its path.
+    void set_icon_folder(const call& c, const app::shell& s, const std::string& folder) {
+        m_folder = std::make_shared<platform::unique_fd>(
+            confined(c, [&] { return s.folders.open_folder(folder, true); }));
+        m_folder_path = folder;
+    }
 
     // Indicators take icons by file name from a theme folder: each image becomes a PNG there.
     void set_icon(const call& c, GdkPixbuf* pixbuf) {
-        std::error_code ec;
-        fs::create_directories(m_icon_folder, ec);
         std::string name = "orvanta-tray-" + m_id + "-" + std::to_string(++m_icon_count);
-        fs::path file = m_icon_folder / (name + ".png");
+        gchar* png = nullptr;
+        gsize size = 0;
         GError* error = nullptr;
-        if (!gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr)) {
+        if (!gdk_pixbuf_save_to_buffer(pixbuf, &png, &size, "png", &error, nullptr)) {
             std::string message = error ? error->message : "unknown error";
             if (error) g_error_free(error);
-            c.fail("cannot write the tray icon: " + message);
+            c.fail("cannot encode the tray icon: " + message);
         }
-        m_icon_files.push_back(file);
-        app_indicator_set_icon_theme_path(m_indicator, m_icon_folder.c_str());
+        std::string file = name + ".png";
+        int fd = ::openat(m_folder->get(), file.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        bool written = fd >= 0 && ::write(fd, png, size) == static_cast<ssize_t>(size);
+        int error_number = errno;
+        if (fd >= 0) ::close(fd);
+        g_free(png);
+        if (!written) c.fail("cannot write the tray icon: " + std::string(strerror(error_number)));
+        m_icon_files.emplace_back(m_folder, file);
+        app_indicator_set_icon_theme_path(m_indicator, m_folder_path.c_str());
         app_indicator_set_icon_full(m_indicator, name.c_str(), m_id.c_str());
     }
 
   private:
+    void remove_icon_files() {
+        for (const auto& [folder, file] : m_icon_files) ::unlinkat(folder->get(), file.c_str(), 0);
+    }
+
     std::string m_id;
-    fs::path m_icon_folder;
     AppIndicator* m_indicator;
-    std::vector<fs::path> m_icon_files;
+    std::shared_ptr<platform::unique_fd> m_folder;
+    std::string m_folder_path;
+    std::vector<std::pair<std::shared_ptr<platform::unique_fd>, std::string>> m_icon_files;
     int m_icon_count = 0;
 };
 
@@ -73,8 +95,8 @@ std::shared_ptr<tray_resource> tray_arg(const call& c, app::shell& s) {
     return s.resources.get<tray_resource>(c, c.int_arg("rid"));
 }
 
-fs::path default_icon_folder(const app::shell& s) {
-    return fs::path(g_get_user_cache_dir()) / s.config.app.identifier / "tray";
+std::string default_icon_folder(const app::shell& s) {
+    return (fs::path(g_get_user_cache_dir()) / s.config.app.identifier / "tray").string();
 }
 
 }  // namespace
@@ -98,10 +120,10 @@ void register_tray(router& r, app::shell& s) {
                 c->fail("a tray with id '" + id + "' exists");
             s.tray_ids.erase(known);
         }
-        auto tray = std::make_shared<tray_resource>(id, default_icon_folder(s));
+        auto tray = std::make_shared<tray_resource>(id);
         bridge::call options_call(c->command(), o, c->window(), nullptr);
-        if (auto folder = options_call.optional_string("tempDirPath"))
-            tray->set_icon_folder(*folder);
+        tray->set_icon_folder(
+            *c, s, options_call.optional_string("tempDirPath").value_or(default_icon_folder(s)));
         if (o.contains("icon")) tray->set_icon(*c, image_arg(options_call, s, "icon")->pixbuf());
         if (auto* menu = o.if_contains("menu"); menu && menu->is_number()) {
             tray->menu = s.resources.get<menu_node>(*c, menu->to_number<std::int64_t>());
@@ -165,7 +187,7 @@ void register_tray(router& r, app::shell& s) {
     });
     r.add("tray.set_temp_dir_path", [&s](const call_ptr& c) {
         auto tray = tray_arg(*c, s);
-        tray->set_icon_folder(c->optional_string("path").value_or(default_icon_folder(s).string()));
+        tray->set_icon_folder(*c, s, c->optional_string("path").value_or(default_icon_folder(s)));
         c->resolve();
     });
     r.add("tray.set_show_menu_on_left_click", [&s](const call_ptr& c) {

@@ -37,7 +37,8 @@ export function makeUserHome(): UserHome {
     env,
     lockFile: join(data, "com.orvanta.desktop", "instance.lock"),
     logFile: join(data, "com.orvanta.desktop", "logs", "orvanta.log"),
-    remove: () => rmSync(home, { recursive: true, force: true }),
+    // The web process may still be writing its caches as the session ends.
+    remove: () => rmSync(home, { recursive: true, force: true, maxRetries: 10 }),
   };
 }
 

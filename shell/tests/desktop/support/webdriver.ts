@@ -93,6 +93,16 @@ export class Session {
     return request(`${this.base}/execute/async`, "POST", { script, args });
   }
 
+  /** Scripts run in the `index`th frame of the current document from now on. */
+  switchToFrame(index: number): Promise<void> {
+    return request(`${this.base}/frame`, "POST", { id: index });
+  }
+
+  /** Scripts run in the top document again. */
+  switchToTop(): Promise<void> {
+    return request(`${this.base}/frame`, "POST", { id: null });
+  }
+
   async screenshot(): Promise<Buffer> {
     return Buffer.from(await request(`${this.base}/screenshot`, "GET"), "base64");
   }
