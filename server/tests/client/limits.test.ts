@@ -8,8 +8,15 @@ import { spawn, execFileSync, type ChildProcessWithoutNullStreams } from "node:c
 import { connect, type Socket } from "node:net";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { anonClient, signedInUser, url, anonKey, mailDir, type Target } from "./support/clients";
-import { startService, type Service } from "./support/service";
+import {
+  anonClient,
+  signedInUser,
+  url,
+  anonKey,
+  mailDir,
+  type Target,
+} from "../../../tests/support/project";
+import { startService, type Service } from "../../../tests/support/service";
 
 const MiB = 1024 * 1024;
 const PSQL = "/usr/lib/postgresql/15/bin/psql";
