@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace orvanta::config {
@@ -49,26 +50,49 @@ std::string usage() {
            "       [--cors-origin ORIGIN,...] [--web-root DIR] [--body-limit BYTES]\n"
            "       [--upload-limit BYTES] [--jwt-expiry SECONDS] [--threads N]\n"
            "       [--smtp-url smtp://HOST:PORT] [--smtp-user USER] [--smtp-from ADDRESS]\n"
+           "       [--auth-rate-window SECONDS] [--auth-address-limit N] [--auth-client-limit N]\n"
+           "       [--password-hash-slots N] [--recent-sign-in SECONDS]\n"
+           "--redirect-allow: origins with an optional path prefix a confirmation link may return\n"
+           "to, besides --site-url (never the service's own /auth/v1, /rest/v1, /storage/v1,\n"
+           "/realtime/v1). --auth-address-limit: sign-ins, sign-ups and mails per e-mail address\n"
+           "and window (default 10 per 300 s); --auth-client-limit: requests per client address\n"
+           "and auth endpoint and window (default 300); --recent-sign-in: how old a sign-in may "
+           "be\n"
+           "for a password change without the current password (default 300). SMTP with a user\n"
+           "requires TLS.\n"
            "Environment: ORVANTA_DATA_DIR, ORVANTA_LISTEN, ORVANTA_DATABASE_URL, "
            "ORVANTA_PUBLIC_URL,\n"
            "ORVANTA_SITE_URL, ORVANTA_REDIRECT_ALLOW, ORVANTA_CORS_ORIGINS, ORVANTA_WEB_ROOT,\n"
            "ORVANTA_BODY_LIMIT, ORVANTA_UPLOAD_LIMIT, ORVANTA_SMTP_URL, ORVANTA_SMTP_USER, "
            "ORVANTA_SMTP_PASSWORD,\n"
-           "ORVANTA_SMTP_FROM.\n";
+           "ORVANTA_SMTP_FROM, ORVANTA_AUTH_RATE_WINDOW, ORVANTA_AUTH_ADDRESS_LIMIT,\n"
+           "ORVANTA_AUTH_CLIENT_LIMIT, ORVANTA_PASSWORD_HASH_SLOTS, ORVANTA_RECENT_SIGN_IN.\n";
 }
 
 Expected<Options, std::string> parse_options(const std::vector<std::string>& args,
                                              const char* (*getenv_fn)(const char*)) {
     // Flag name -> environment variable; flags win over the environment.
     static const std::map<std::string, std::string> known = {
-        {"--data-dir", "ORVANTA_DATA_DIR"},         {"--listen", "ORVANTA_LISTEN"},
-        {"--database-url", "ORVANTA_DATABASE_URL"}, {"--public-url", "ORVANTA_PUBLIC_URL"},
-        {"--site-url", "ORVANTA_SITE_URL"},         {"--redirect-allow", "ORVANTA_REDIRECT_ALLOW"},
-        {"--cors-origin", "ORVANTA_CORS_ORIGINS"},  {"--web-root", "ORVANTA_WEB_ROOT"},
-        {"--body-limit", "ORVANTA_BODY_LIMIT"},     {"--jwt-expiry", "ORVANTA_JWT_EXPIRY"},
-        {"--threads", "ORVANTA_THREADS"},           {"--smtp-url", "ORVANTA_SMTP_URL"},
-        {"--smtp-user", "ORVANTA_SMTP_USER"},       {"--smtp-from", "ORVANTA_SMTP_FROM"},
+        {"--data-dir", "ORVANTA_DATA_DIR"},
+        {"--listen", "ORVANTA_LISTEN"},
+        {"--database-url", "ORVANTA_DATABASE_URL"},
+        {"--public-url", "ORVANTA_PUBLIC_URL"},
+        {"--site-url", "ORVANTA_SITE_URL"},
+        {"--redirect-allow", "ORVANTA_REDIRECT_ALLOW"},
+        {"--cors-origin", "ORVANTA_CORS_ORIGINS"},
+        {"--web-root", "ORVANTA_WEB_ROOT"},
+        {"--body-limit", "ORVANTA_BODY_LIMIT"},
+        {"--jwt-expiry", "ORVANTA_JWT_EXPIRY"},
+        {"--threads", "ORVANTA_THREADS"},
+        {"--smtp-url", "ORVANTA_SMTP_URL"},
+        {"--smtp-user", "ORVANTA_SMTP_USER"},
+        {"--smtp-from", "ORVANTA_SMTP_FROM"},
         {"--upload-limit", "ORVANTA_UPLOAD_LIMIT"},
+        {"--auth-rate-window", "ORVANTA_AUTH_RATE_WINDOW"},
+        {"--auth-address-limit", "ORVANTA_AUTH_ADDRESS_LIMIT"},
+        {"--auth-client-limit", "ORVANTA_AUTH_CLIENT_LIMIT"},
+        {"--password-hash-slots", "ORVANTA_PASSWORD_HASH_SLOTS"},
+        {"--recent-sign-in", "ORVANTA_RECENT_SIGN_IN"},
     };
     std::map<std::string, std::string> values;
     Options o;
@@ -131,6 +155,19 @@ Expected<Options, std::string> parse_options(const std::vector<std::string>& arg
         return unexpected("--jwt-expiry wants at least 30 seconds, got " + *v);
     if (auto v = get("--threads"); v && (!parse_number(*v, o.threads) || o.threads < 0))
         return unexpected("--threads wants a number, got " + *v);
+    auto positive = [&](const char* flag, int& out, int least) -> std::optional<std::string> {
+        if (auto v = get(flag); v && (!parse_number(*v, out) || out < least))
+            return std::string(flag) + " wants a number of at least " + std::to_string(least) +
+                   ", got " + *v;
+        return std::nullopt;
+    };
+    AuthLimits& limits = o.auth_limits;
+    for (auto e : {positive("--auth-rate-window", limits.window_seconds, 1),
+                   positive("--auth-address-limit", limits.per_address, 1),
+                   positive("--auth-client-limit", limits.per_client, 1),
+                   positive("--password-hash-slots", limits.hash_slots, 0),
+                   positive("--recent-sign-in", limits.recent_sign_in_seconds, 1)})
+        if (e) return unexpected(*e);
     if (auto v = get("--smtp-url")) o.smtp.url = *v;
     if (auto v = get("--smtp-user")) o.smtp.user = *v;
     if (auto v = get("--smtp-from")) o.smtp.from = *v;

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <regex>
 
-#include "app/principal.hpp"
+#include "auth/caller.hpp"
 #include "rest/sql/statement.hpp"
 
 namespace orvanta::realtime {
@@ -47,19 +47,14 @@ std::int64_t now_seconds() {
 
 Expected<Identity, std::string> verify_api_key(const std::string& apikey, const std::string& secret,
                                                std::int64_t now) {
-    http::Request req;
-    req.headers["apikey"] = apikey;
-    auto who = app::identify(req, secret, now);
+    auto who = auth::verify_caller(apikey, "", secret, now);
     if (!who) return unexpected(who.error().what);
     return to_identity(std::move(*who));
 }
 
 Expected<Identity, std::string> verify_token(const std::string& apikey, const std::string& token,
                                              const std::string& secret, std::int64_t now) {
-    http::Request req;
-    req.headers["apikey"] = apikey;
-    req.headers["authorization"] = "Bearer " + token;
-    auto who = app::identify(req, secret, now);
+    auto who = auth::verify_caller(apikey, "Bearer " + token, secret, now);
     if (!who) return unexpected(who.error().what);
     return to_identity(std::move(*who));
 }
