@@ -15,6 +15,7 @@ constexpr std::array<std::string_view, 4> k_service_paths = {"/auth/v1", "/rest/
 struct Parts {
     std::string origin;
     std::string path;
+    std::string normalised;  // the whole URL
 };
 
 std::string without_trailing_slash(std::string path) {
@@ -26,12 +27,17 @@ std::string without_trailing_slash(std::string path) {
 std::optional<Parts> parts_of(std::string_view text) {
     auto parsed = boost::urls::parse_absolute_uri(text);
     if (!parsed) return std::nullopt;
-    boost::urls::url u(*parsed);
+    boost::urls::url normalised(*parsed);
+    normalised.normalize();
+    // Read back from a fresh parse: Boost.URL 1.81 leaves the decoded path's length stale after
+    // normalize() when dot segments were removed (the path would keep trailing padding).
+    auto reparsed = boost::urls::parse_absolute_uri(normalised.buffer());
+    if (!reparsed) return std::nullopt;
+    boost::urls::url_view u = *reparsed;
     if (u.has_userinfo() || u.encoded_host().empty()) return std::nullopt;
     // A path must begin with "/" after the authority; anything else (e.g. a port with a dot)
     // would be read differently by a browser.
     if (!u.encoded_path().empty() && u.encoded_path().front() != '/') return std::nullopt;
-    u.normalize();
     std::string origin = std::string(u.scheme()) + "://" + std::string(u.encoded_host());
     if (u.has_port()) origin += ":" + std::string(u.port());
     for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -41,7 +47,7 @@ std::optional<Parts> parts_of(std::string_view text) {
         std::string_view(u.encoded_path()).find("%5C") != std::string_view::npos ||
         path.find('\\') != std::string::npos)
         return std::nullopt;
-    return Parts{origin, path.empty() ? "/" : path};
+    return Parts{origin, path.empty() ? "/" : path, std::string(u.buffer())};
 }
 
 bool under(const std::string& path, const std::string& prefix) {
@@ -69,11 +75,7 @@ std::optional<std::string> RedirectPolicy::check(const std::string& requested) c
         for (auto service : k_service_paths)
             if (under(p->path, m_public_path + std::string(service))) return std::nullopt;
     for (const auto& a : m_allowed)
-        if (a.origin == p->origin && under(p->path, a.path)) {
-            boost::urls::url u(*boost::urls::parse_absolute_uri(requested));
-            u.normalize();
-            return std::string(u.buffer());
-        }
+        if (a.origin == p->origin && under(p->path, a.path)) return p->normalised;
     return std::nullopt;
 }
 

@@ -16,7 +16,8 @@ TEST(Redirects, AllowListOfOriginsAndPaths) {
     const std::string site = "http://127.0.0.1:54321";
     for (const auto& c : std::vector<Case>{
              {site + "/auth/callback", site + "/auth/callback"},
-             {site + "/auth/callback?next=%2Ftasks", site + "/auth/callback?next=%2Ftasks"},
+             // Normalised as a browser reads it.
+             {site + "/auth/callback?next=%2Ftasks", site + "/auth/callback?next=/tasks"},
              {"orvanta://localhost/auth/callback", "orvanta://localhost/auth/callback"},
              {"https://APP.example/orvanta/auth/callback",
               "https://app.example/orvanta/auth/callback"},
@@ -33,6 +34,7 @@ TEST(Redirects, AllowListOfOriginsAndPaths) {
              {site + "/rest/v1/notes", std::nullopt},
              {site + "/realtime/v1/websocket", std::nullopt},
              {site + "/auth/callback/../../storage/v1/object/x", std::nullopt},
+             {site + "/auth/callback/../../storage/v1", std::nullopt},
              {site + "/auth/callback/%2e%2e/%2E%2E/storage/v1/object/x", std::nullopt},
              {site + "/%73torage/v1/object/x", std::nullopt},
              {site + "/storage%2Fv1/object/x", std::nullopt},

@@ -6,25 +6,27 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { anonClient, signedInUser, uniqueEmail, type Target } from "./support/clients";
 import { startService, type Service } from "./support/service";
 
-async function serviceWith(env: Record<string, string>): Promise<Service> {
-  return startService({ env });
+/** A service of the enclosing suite's own, started with `env`. */
+function serviceWith(env: Record<string, string>) {
+  const own = {} as { service: Service };
+  beforeAll(async () => {
+    own.service = await startService({ env });
+  }, 120_000);
+  afterAll(() => own.service?.stop());
+  return own;
 }
 const target = (s: Service): Target => s;
 
 describe("attempts per address and per client", () => {
-  let service: Service;
-  beforeAll(async () => {
-    service = await serviceWith({
-      ORVANTA_AUTH_ADDRESS_LIMIT: "3",
-      ORVANTA_AUTH_CLIENT_LIMIT: "8",
-    });
-  }, 120_000);
-  afterAll(() => service?.stop());
+  const own = serviceWith({
+    ORVANTA_AUTH_ADDRESS_LIMIT: "3",
+    ORVANTA_AUTH_CLIENT_LIMIT: "8",
+  });
 
   const post = (path: string, body: unknown) =>
-    fetch(`${service.url}/auth/v1/${path}`, {
+    fetch(`${own.service.url}/auth/v1/${path}`, {
       method: "POST",
-      headers: { apikey: service.anonKey, "content-type": "application/json" },
+      headers: { apikey: own.service.anonKey, "content-type": "application/json" },
       body: JSON.stringify(body),
     });
 
@@ -62,31 +64,26 @@ describe("attempts per address and per client", () => {
   it("answers 429 to a client that tries too many links", async () => {
     const statuses: number[] = [];
     for (let i = 0; i < 9; i++) {
-      const res = await fetch(`${service.url}/auth/v1/verify?token=guess${i}&type=signup`, {
+      const res = await fetch(`${own.service.url}/auth/v1/verify?token=guess${i}&type=signup`, {
         redirect: "manual",
       });
       statuses.push(res.status);
     }
     expect(statuses).toEqual([...Array(8).fill(303), 429]);
-    // A refused address keeps its account usable once the window has room again; other
-    // endpoints count apart.
-    const user = await signedInUser("after-limit", target(service));
+    // Endpoints count apart: the same client still signs in.
+    const user = await signedInUser("after-limit", target(own.service));
     expect(user.session.access_token).toBeTruthy();
   });
 });
 
 describe("a burst of password checks", () => {
-  let service: Service;
-  beforeAll(async () => {
-    service = await serviceWith({ ORVANTA_PASSWORD_HASH_SLOTS: "1" });
-  }, 120_000);
-  afterAll(() => service?.stop());
+  const own = serviceWith({ ORVANTA_PASSWORD_HASH_SLOTS: "1" });
 
   it("is turned away with 429 while the service keeps answering", async () => {
-    const user = await signedInUser("burst", target(service));
+    const user = await signedInUser("burst", target(own.service));
     const burst = await Promise.all(
       Array.from({ length: 40 }, () =>
-        anonClient(target(service)).auth.signInWithPassword({
+        anonClient(target(own.service)).auth.signInWithPassword({
           email: uniqueEmail("burst"),
           password: "wrong password",
         }),
@@ -95,7 +92,7 @@ describe("a burst of password checks", () => {
     const statuses = burst.map((r) => r.error?.status);
     expect(statuses.every((s) => s === 400 || s === 429)).toBe(true);
     expect(statuses).toContain(429);
-    const again = await anonClient(target(service)).auth.signInWithPassword({
+    const again = await anonClient(target(own.service)).auth.signInWithPassword({
       email: user.email,
       password: user.password,
     });
@@ -104,17 +101,13 @@ describe("a burst of password checks", () => {
 });
 
 describe("password change", () => {
-  let service: Service;
-  beforeAll(async () => {
-    service = await serviceWith({ ORVANTA_RECENT_SIGN_IN: "1" });
-  }, 120_000);
-  afterAll(() => service?.stop());
+  const own = serviceWith({ ORVANTA_RECENT_SIGN_IN: "1" });
 
   const put = (token: string, body: unknown) =>
-    fetch(`${service.url}/auth/v1/user`, {
+    fetch(`${own.service.url}/auth/v1/user`, {
       method: "PUT",
       headers: {
-        apikey: service.anonKey,
+        apikey: own.service.anonKey,
         authorization: `Bearer ${token}`,
         "content-type": "application/json",
       },
@@ -122,7 +115,7 @@ describe("password change", () => {
     });
 
   it("needs the current password once the sign-in is no longer recent", async () => {
-    const { session, password } = await signedInUser("stale", target(service));
+    const { session, password } = await signedInUser("stale", target(own.service));
     // Asking for the same password changes nothing; it shows when the sign-in stops counting.
     let code = "";
     for (const deadline = Date.now() + 10_000; Date.now() < deadline;) {
