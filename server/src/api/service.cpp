@@ -8,7 +8,7 @@
 #include "api/embeddings.hpp"
 #include "api/semantic_search.hpp"
 #include "api/transcribe.hpp"
-#include "auth/jwt.hpp"
+#include "auth/caller.hpp"
 #include "spelling.hpp"
 
 namespace orvanta::api {
@@ -18,25 +18,17 @@ namespace {
 
 Expected<Caller, ApiError> authenticate(const http::Request& req, const std::string& secret) {
     std::string header = req.header("authorization");
-    if (header.size() < 8 || http::lower(header.substr(0, 7)) != "bearer ")
-        return unexpected(unauthenticated("Authentification requise."));
     auto now = std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
-    auto claims = auth::verify_jwt(header.substr(7), secret, now);
-    if (!claims)
-        return unexpected(unauthenticated(claims.error() == auth::JwtError::expired
-                                              ? "Session expirée, reconnectez-vous."
-                                              : "Jeton d'accès invalide."));
-    auto role = claims->if_contains("role");
-    auto sub = claims->if_contains("sub");
-    // Only a signed-in user: the anon and service-role keys are not users.
-    if (!role || !role->is_string() || role->as_string() != "authenticated" || !sub ||
-        !sub->is_string() || sub->as_string().empty())
-        return unexpected(unauthenticated("Authentification requise."));
+    auto who = auth::verify_user(header, secret, now);
+    if (!who)
+        return unexpected(unauthenticated(who.error().expired ? "Session expirée, reconnectez-vous."
+                                          : who.error().not_a_user ? "Authentification requise."
+                                                                   : "Jeton d'accès invalide."));
     Caller c;
-    c.user_id = std::string(sub->as_string());
-    c.principal = {"service_role", json::serialize(*claims), c.user_id, ""};
+    c.user_id = who->user_id;
+    c.principal = {"service_role", who->claims_json, c.user_id, ""};
     return c;
 }
 

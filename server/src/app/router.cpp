@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "api/service.hpp"
-#include "app/principal.hpp"
+#include "auth/caller.hpp"
 #include "rest/errors.hpp"
 #include "rest/handler.hpp"
 #include "storage/service.hpp"
@@ -52,7 +52,7 @@ std::int64_t now_seconds() {
         .count();
 }
 
-http::Response caller_error(bool rest, const CallerError& e) {
+http::Response caller_error(bool rest, const auth::CallerError& e) {
     if (rest) {
         rest::ApiError err{
             401, e.expired ? "PGRST303" : "PGRST301", e.expired ? "JWT expired" : e.what, {}, {}};
@@ -82,7 +82,8 @@ http::Response dispatch(const http::Request& req, AppContext& ctx) {
     if (starts_with(path, "/api/")) return api::handle_api(req, ctx.pool, ctx.secrets);
     if (starts_with(path, "/storage/v1/")) {
         // Public and signed-URL reads need no key, so the caller is resolved but not required.
-        auto who = identify(req, ctx.secrets.jwt_secret, now_seconds());
+        auto who = auth::verify_caller(req.header("apikey"), req.header("authorization"),
+                                       ctx.secrets.jwt_secret, now_seconds());
         storage::Caller caller = who ? storage::Caller(*who) : unexpected(who.error().what);
         storage::StorageContext sc{ctx.pool, ctx.secrets.jwt_secret, ctx.secrets.encryption_key,
                                    std::filesystem::path(ctx.options.data_dir) / "storage"};
@@ -101,7 +102,8 @@ http::Response dispatch(const http::Request& req, AppContext& ctx) {
         if (is_auth && (sub == "verify" || sub == "health") && req.method == "GET") {
             return ctx.auth.handle(req, sub, db::Principal{"anon", "{}", "", ""});
         }
-        auto who = identify(req, ctx.secrets.jwt_secret, now_seconds());
+        auto who = auth::verify_caller(req.header("apikey"), req.header("authorization"),
+                                       ctx.secrets.jwt_secret, now_seconds());
         if (!who) return caller_error(is_rest, who.error());
         if (is_auth) return ctx.auth.handle(req, sub, *who);
         rest::RestContext rc{ctx.pool, ctx.catalog, ctx.secrets.encryption_key};

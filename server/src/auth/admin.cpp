@@ -5,13 +5,14 @@
 #include "auth/password.hpp"
 #include "auth/request_util.hpp"
 #include "auth/service.hpp"
+#include "auth/statements.hpp"
+#include "db/transaction.hpp"
 
 namespace orvanta::auth {
 namespace json = boost::json;
 
 namespace {
 const AuthError k_not_found{404, "user_not_found", "User not found"};
-const AuthError k_db_error{500, "unexpected_failure", "Database error"};
 
 bool is_uuid(std::string_view s) {
     if (s.size() != 36) return false;
@@ -26,13 +27,18 @@ http::Response ok_json(std::string body) {
     auto r = http::Response::json(200, std::move(body));
     return versioned(r);
 }
+
+bool flag(const json::object& body, const char* key) {
+    auto v = body.if_contains(key);
+    return v && v->is_bool() && v->as_bool();
+}
 }  // namespace
 
 http::Response AuthService::admin(const http::Request& req, std::string_view rest,
                                   const db::Principal& who) {
     if (who.role != "service_role") return error_response({403, "not_admin", "User not allowed"});
     auto lease = m_pool.acquire();
-    if (!lease) return error_response(k_db_error);
+    if (!lease) return error_response(db_unavailable(lease.error()));
     db::Connection& conn = **lease;
     const std::string& m = req.method;
 
@@ -42,13 +48,9 @@ http::Response AuthService::admin(const http::Request& req, std::string_view res
         long page = std::max(1L, std::atol(query_value(pairs, "page").c_str()));
         long per_page = std::clamp(std::atol(query_value(pairs, "per_page").c_str()), 1L, 1000L);
         if (query_value(pairs, "per_page").empty()) per_page = 50;
-        auto r = conn.exec(std::string("SELECT coalesce(json_agg(x.j ORDER BY x.c), '[]')::text, "
-                                       "(SELECT count(*) FROM auth.users) FROM (SELECT ") +
-                               k_user_json_sql +
-                               "::json AS j, u.created_at AS c FROM auth.users u "
-                               "ORDER BY u.created_at LIMIT $1::bigint OFFSET $2::bigint) x",
-                           {std::to_string(per_page), std::to_string((page - 1) * per_page)});
-        if (!r) return error_response(k_db_error);
+        auto r = run(conn, sql::list_users,
+                     {std::to_string(per_page), std::to_string((page - 1) * per_page)});
+        if (!r) return error_response(r.error());
         auto res =
             ok_json("{\"users\":" + std::string(r->get(0, 0)) + ",\"aud\":\"authenticated\"}");
         res.set_header("X-Total-Count", std::string(r->get(0, 1)));
@@ -57,29 +59,23 @@ http::Response AuthService::admin(const http::Request& req, std::string_view res
     if (rest == "users" && m == "POST") {
         auto body = parse_body(req);
         if (!body) return error_response(body.error());
-        std::string email = lower_trim(str(*body, "email")), password = str(*body, "password");
-        if (!valid_email(email))
-            return error_response(
-                {400, "validation_failed", "Unable to validate email address: invalid format"});
-        if (!password.empty())
-            if (auto e = check_password(password)) return error_response(*e);
-        auto confirmed = body->if_contains("email_confirm");
+        auto creds = read_credentials(*body, true);
+        if (!creds) return error_response(creds.error());
         json::object app{{"provider", "email"}, {"providers", json::array{"email"}}};
         if (auto a = body->if_contains("app_metadata"); a && a->is_object())
             for (const auto& kv : a->as_object()) app[kv.key()] = kv.value();
         auto meta = body->if_contains("user_metadata");
-        auto ins = conn.exec(
-            "INSERT INTO auth.users(email, encrypted_password, email_confirmed_at, "
-            "raw_app_meta_data, "
-            "raw_user_meta_data) VALUES ($1, $2, CASE WHEN $3 THEN now() END, $4::jsonb, "
-            "$5::jsonb) "
-            "ON CONFLICT DO NOTHING RETURNING id",
-            {email, password.empty() ? db::Param() : db::Param(hash_password(password)),
-             std::string(confirmed && confirmed->is_bool() && confirmed->as_bool() ? "true"
-                                                                                   : "false"),
-             json::serialize(app),
-             meta && meta->is_object() ? json::serialize(*meta) : std::string("{}")});
-        if (!ins) return error_response(k_db_error);
+        db::Param hash;
+        if (!creds->password.empty()) {
+            hash = gated_hash(creds->password);
+            if (!hash) return error_response(k_hash_busy);
+        }
+        auto ins =
+            run(conn, sql::admin_insert_user,
+                {creds->email, hash, std::string(flag(*body, "email_confirm") ? "true" : "false"),
+                 json::serialize(app),
+                 meta && meta->is_object() ? json::serialize(*meta) : std::string("{}")});
+        if (!ins) return error_response(ins.error());
         if (ins->rows() == 0)
             return error_response({422, "email_exists",
                                    "A user with this email address has already been registered"});
@@ -87,45 +83,36 @@ http::Response AuthService::admin(const http::Request& req, std::string_view res
     }
     if (rest.rfind("users/", 0) != 0) return error_response({404, "not_found", "Not found"});
     std::string id(rest.substr(6));
-    if (!is_uuid(id)) return error_response({404, "user_not_found", "User not found"});
+    if (!is_uuid(id)) return error_response(k_not_found);
     auto user = user_json(conn, id);
     if (!user) return error_response(k_not_found);
     if (m == "GET") return ok_json(*user);
     if (m == "DELETE") {
-        if (!conn.exec("DELETE FROM auth.users WHERE id = $1::uuid", {id}))
-            return error_response(k_db_error);
+        if (auto r = run(conn, sql::delete_user, {id}); !r) return error_response(r.error());
         return ok_json(*user);
     }
     if (m == "PUT") {
         auto body = parse_body(req);
         if (!body) return error_response(body.error());
-        conn.exec_script("BEGIN");
-        if (auto a = body->if_contains("app_metadata"); a && a->is_object())
-            conn.exec(
-                "UPDATE auth.users SET raw_app_meta_data = raw_app_meta_data || $2::jsonb WHERE id "
-                "= $1::uuid",
-                {id, json::serialize(*a)});
-        if (auto u = body->if_contains("user_metadata"); u && u->is_object())
-            conn.exec(
-                "UPDATE auth.users SET raw_user_meta_data = raw_user_meta_data || $2::jsonb WHERE "
-                "id = $1::uuid",
-                {id, json::serialize(*u)});
-        if (auto c = body->if_contains("email_confirm"); c && c->is_bool() && c->as_bool())
-            conn.exec(
-                "UPDATE auth.users SET email_confirmed_at = coalesce(email_confirmed_at, now()) "
-                "WHERE id = $1::uuid",
-                {id});
+        db::Param hash;
         if (body->contains("password")) {
             std::string password = str(*body, "password");
-            if (auto e = check_password(password)) {
-                conn.exec_script("ROLLBACK");
-                return error_response(*e);
-            }
-            conn.exec("UPDATE auth.users SET encrypted_password = $2 WHERE id = $1::uuid",
-                      {id, hash_password(password)});
+            if (auto e = check_password(password)) return error_response(*e);
+            hash = gated_hash(password);
+            if (!hash) return error_response(k_hash_busy);
         }
-        conn.exec("UPDATE auth.users SET updated_at = now() WHERE id = $1::uuid", {id});
-        conn.exec_script("COMMIT");
+        auto tx = db::Transaction::begin(conn);
+        if (!tx) return error_response(db_failure("admin update", tx.error()));
+        std::vector<std::pair<const char*, std::vector<db::Param>>> steps;
+        if (auto a = body->if_contains("app_metadata"); a && a->is_object())
+            steps.push_back({sql::merge_app_metadata, {id, json::serialize(*a)}});
+        if (auto u = body->if_contains("user_metadata"); u && u->is_object())
+            steps.push_back({sql::merge_user_metadata, {id, json::serialize(*u)}});
+        if (flag(*body, "email_confirm")) steps.push_back({sql::confirm_user, {id}});
+        if (hash) steps.push_back({sql::set_password, {id, hash}});
+        for (const auto& [statement, params] : steps)
+            if (auto r = run(conn, statement, params); !r) return error_response(r.error());
+        if (auto c = tx->commit(); !c) return error_response(db_failure("admin update", c.error()));
         return ok_json(user_json(conn, id).value_or("{}"));
     }
     return error_response({405, "method_not_allowed", "Method not allowed"});

@@ -61,12 +61,11 @@ bool Mailer::send(const std::string& to, const std::string& subject, const std::
         "\r\nSubject: " + header_safe(subject) + "\r\nDate: " + rfc2822_date() +
         "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + intro +
         "\r\n\r\n" + link + "\r\n";
-    if (m_smtp.url.empty()) return write_file(message, to, link);
+    if (m_smtp.url.empty()) return write_file(message, to);
     return send_smtp(message, to);
 }
 
-bool Mailer::write_file(const std::string& message, const std::string& to,
-                        const std::string& link) {
+bool Mailer::write_file(const std::string& message, const std::string& to) {
     std::error_code ec;
     std::filesystem::create_directories(m_mail_dir, ec);
     ::chmod(m_mail_dir.c_str(), 0700);
@@ -81,8 +80,8 @@ bool Mailer::write_file(const std::string& message, const std::string& to,
     }
     bool ok = ::write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size());
     ::close(fd);
-    // Without SMTP the operator needs the link: it is the only way to confirm the account.
-    spdlog::info("mail to {} written to {}; link: {}", to, path, link);
+    // The link is a credential: it stays in the private mail file and never reaches the log.
+    spdlog::info("mail to {} written to {}", to, path);
     return ok;
 }
 
@@ -93,7 +92,10 @@ bool Mailer::send_smtp(const std::string& message, const std::string& to) {
     curl_slist* rcpt = curl_slist_append(nullptr, ("<" + to + ">").c_str());
     std::string from = "<" + bare_address(m_smtp.from) + ">";
     curl_easy_setopt(curl, CURLOPT_URL, m_smtp.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // With credentials, a server (or a man in the middle) that offers no STARTTLS gets nothing:
+    // the password and the link never travel in clear text.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                     static_cast<long>(m_smtp.user.empty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     if (!m_smtp.user.empty()) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, m_smtp.user.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, m_smtp.password.c_str());

@@ -1,6 +1,7 @@
 // Outgoing mail for confirmation links: SMTP through libcurl when configured, otherwise one
-// .eml file per message in DATA/mail/ (names sortable by time) with the link logged, so a
-// machine without a mail server can still confirm accounts.
+// .eml file per message in DATA/mail/ (names sortable by time, readable by the service's user
+// only), so a machine without a mail server can still confirm accounts. Links are never logged.
+// SMTP with a user name requires TLS (smtps:// or STARTTLS).
 #pragma once
 
 #include <atomic>
@@ -20,7 +21,7 @@ class Mailer {
               const std::string& link);
 
   private:
-    bool write_file(const std::string& message, const std::string& to, const std::string& link);
+    bool write_file(const std::string& message, const std::string& to);
     bool send_smtp(const std::string& message, const std::string& to);
 
     config::SmtpSettings m_smtp;

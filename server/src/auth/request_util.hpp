@@ -1,5 +1,5 @@
 // Small helpers shared by the auth endpoints: JSON body parsing with the client's error shape,
-// field access, password rules.
+// field access, the e-mail and password rules and the one reader of credentials.
 #pragma once
 
 #include <boost/json.hpp>
@@ -46,5 +46,17 @@ inline std::optional<AuthError> check_password(const std::string& password) {
         return AuthError{422, "weak_password", "Password should be at most 1024 characters."};
     return std::nullopt;
 }
+
+bool valid_email(const std::string& email);
+
+struct Credentials {
+    std::string email;     // trimmed, lower case, valid
+    std::string password;  // empty only where the caller allows it
+};
+
+/// Reads `email` and `password` from a body: sign-up and the admin API alike. An empty
+/// password passes only when `password_optional` (the admin may make password-less users).
+Expected<Credentials, AuthError> read_credentials(const boost::json::object& body,
+                                                  bool password_optional);
 
 }  // namespace orvanta::auth

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace orvanta::config {
@@ -51,13 +52,25 @@ std::string usage() {
            "       [--smtp-url smtp://HOST:PORT] [--smtp-user USER] [--smtp-from ADDRESS]\n"
            "       [--max-connections N] [--max-client-connections N] [--body-budget BYTES]\n"
            "       [--idle-timeout SECONDS]\n"
+           "       [--auth-rate-window SECONDS] [--auth-address-limit N] [--auth-client-limit N]\n"
+           "       [--password-hash-slots N] [--recent-sign-in SECONDS]\n"
+           "--redirect-allow: origins with an optional path prefix a confirmation link may return\n"
+           "to, besides --site-url (never the service's own /auth/v1, /rest/v1, /storage/v1,\n"
+           "/realtime/v1). --auth-address-limit: sign-ins, sign-ups and mails per e-mail address\n"
+           "and window (default 10 per 300 s); --auth-client-limit: requests per client address\n"
+           "and auth endpoint and window (default 300); --recent-sign-in: how old a sign-in may "
+           "be\n"
+           "for a password change without the current password (default 300). SMTP with a user\n"
+           "requires TLS.\n"
            "Environment: ORVANTA_DATA_DIR, ORVANTA_LISTEN, ORVANTA_DATABASE_URL, "
            "ORVANTA_PUBLIC_URL,\n"
            "ORVANTA_SITE_URL, ORVANTA_REDIRECT_ALLOW, ORVANTA_CORS_ORIGINS, ORVANTA_WEB_ROOT,\n"
            "ORVANTA_BODY_LIMIT, ORVANTA_UPLOAD_LIMIT, ORVANTA_SMTP_URL, ORVANTA_SMTP_USER, "
            "ORVANTA_SMTP_PASSWORD,\n"
            "ORVANTA_SMTP_FROM, ORVANTA_MAX_CONNECTIONS, ORVANTA_MAX_CLIENT_CONNECTIONS,\n"
-           "ORVANTA_BODY_BUDGET, ORVANTA_IDLE_TIMEOUT.\n"
+           "ORVANTA_BODY_BUDGET, ORVANTA_IDLE_TIMEOUT, ORVANTA_AUTH_RATE_WINDOW,\n"
+           "ORVANTA_AUTH_ADDRESS_LIMIT, ORVANTA_AUTH_CLIENT_LIMIT, ORVANTA_PASSWORD_HASH_SLOTS,\n"
+           "ORVANTA_RECENT_SIGN_IN.\n"
            "Limits: --max-connections caps open connections (default 1000, keep it under the\n"
            "open-file limit), --max-client-connections those from one address (default 128),\n"
            "--body-budget the request bodies held in memory at once (default 128 MiB). Over a\n"
@@ -89,6 +102,11 @@ Expected<Options, std::string> parse_options(const std::vector<std::string>& arg
         {"--max-client-connections", "ORVANTA_MAX_CLIENT_CONNECTIONS"},
         {"--body-budget", "ORVANTA_BODY_BUDGET"},
         {"--idle-timeout", "ORVANTA_IDLE_TIMEOUT"},
+        {"--auth-rate-window", "ORVANTA_AUTH_RATE_WINDOW"},
+        {"--auth-address-limit", "ORVANTA_AUTH_ADDRESS_LIMIT"},
+        {"--auth-client-limit", "ORVANTA_AUTH_CLIENT_LIMIT"},
+        {"--password-hash-slots", "ORVANTA_PASSWORD_HASH_SLOTS"},
+        {"--recent-sign-in", "ORVANTA_RECENT_SIGN_IN"},
     };
     std::map<std::string, std::string> values;
     Options o;
@@ -159,6 +177,19 @@ Expected<Options, std::string> parse_options(const std::vector<std::string>& arg
     if (auto v = get("--idle-timeout");
         v && (!parse_number(*v, o.idle_timeout_seconds) || o.idle_timeout_seconds < 1))
         return unexpected("--idle-timeout wants a positive number of seconds, got " + *v);
+    auto positive = [&](const char* flag, int& out, int least) -> std::optional<std::string> {
+        if (auto v = get(flag); v && (!parse_number(*v, out) || out < least))
+            return std::string(flag) + " wants a number of at least " + std::to_string(least) +
+                   ", got " + *v;
+        return std::nullopt;
+    };
+    AuthLimits& limits = o.auth_limits;
+    for (auto e : {positive("--auth-rate-window", limits.window_seconds, 1),
+                   positive("--auth-address-limit", limits.per_address, 1),
+                   positive("--auth-client-limit", limits.per_client, 1),
+                   positive("--password-hash-slots", limits.hash_slots, 0),
+                   positive("--recent-sign-in", limits.recent_sign_in_seconds, 1)})
+        if (e) return unexpected(*e);
     if (auto v = get("--smtp-url")) o.smtp.url = *v;
     if (auto v = get("--smtp-user")) o.smtp.user = *v;
     if (auto v = get("--smtp-from")) o.smtp.from = *v;

@@ -17,6 +17,20 @@ struct SmtpSettings {
     std::string from = "Orvanta <no-reply@localhost>";
 };
 
+/// Attempts on the auth endpoints, counted in the database so that instances sharing it agree.
+struct AuthLimits {
+    int window_seconds = 300;
+    // Sign-ins, sign-ups and mails per e-mail address and window: slows guessing one account's
+    // password and flooding one mailbox.
+    int per_address = 10;
+    // Requests per client address, endpoint and window: slows guessing across many accounts.
+    int per_client = 300;
+    // Password hashes (Argon2id, 64 MiB each) running at once; 0 = half the cores, at least 2.
+    int hash_slots = 0;
+    // A password change without the current password needs a sign-in this recent.
+    int recent_sign_in_seconds = 300;
+};
+
 struct Options {
     std::string command = "serve";  // "serve" or "keys"
     std::string data_dir;
@@ -24,9 +38,11 @@ struct Options {
     unsigned short listen_port = 54321;
     std::string database_url;  // empty = run the managed cluster in the data folder
     std::string public_url;    // the service's own address; default http://<listen>
-    std::string site_url;      // where confirmation links land when no redirect is allowed
-    std::vector<std::string> redirect_allow;  // allowed redirect_to prefixes
-    std::vector<std::string> cors_origins;    // web origins besides orvanta://localhost
+    std::string site_url;      // where confirmation links land by default; also allowed
+    // Further addresses a confirmation link may return to: origin and path prefix each. The
+    // service's own /auth/v1, /rest/v1, /storage/v1 and /realtime/v1 paths never qualify.
+    std::vector<std::string> redirect_allow;
+    std::vector<std::string> cors_origins;  // web origins besides orvanta://localhost
     std::string web_root;
     std::size_t body_limit = 8 * 1024 * 1024;
     // Bodies sent to the file store: above its largest bucket limit (25 MiB) plus the form's
@@ -40,6 +56,7 @@ struct Options {
     int idle_timeout_seconds = 60;  // between two pieces of traffic on one connection
     int jwt_expiry_seconds = 3600;
     int threads = 0;  // 0 = chosen from the core count
+    AuthLimits auth_limits;
     SmtpSettings smtp;
 };
 

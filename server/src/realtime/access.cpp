@@ -5,7 +5,7 @@
 #include <chrono>
 #include <regex>
 
-#include "app/principal.hpp"
+#include "auth/caller.hpp"
 #include "rest/sql/statement.hpp"
 
 namespace orvanta::realtime {
@@ -60,19 +60,14 @@ std::optional<std::string> note_of_topic(std::string_view topic) {
 
 Expected<Identity, std::string> verify_api_key(const std::string& apikey, const std::string& secret,
                                                std::int64_t now) {
-    http::Request req;
-    req.headers["apikey"] = apikey;
-    auto who = app::identify(req, secret, now);
+    auto who = auth::verify_caller(apikey, "", secret, now);
     if (!who) return unexpected(who.error().what);
     return to_identity(std::move(*who));
 }
 
 Expected<Identity, std::string> verify_token(const std::string& apikey, const std::string& token,
                                              const std::string& secret, std::int64_t now) {
-    http::Request req;
-    req.headers["apikey"] = apikey;
-    req.headers["authorization"] = "Bearer " + token;
-    auto who = app::identify(req, secret, now);
+    auto who = auth::verify_caller(apikey, "Bearer " + token, secret, now);
     if (!who) return unexpected(who.error().what);
     return to_identity(std::move(*who));
 }

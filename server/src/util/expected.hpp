@@ -1,4 +1,5 @@
 // A small result type (value or error) for the request steps; GCC 12 has no std::expected.
+// Marked [[nodiscard]]: an ignored result is an ignored error.
 // Each step of a request returns Expected<T, its own error kind>, and the caller decides how the
 // error reaches the client.
 #pragma once
@@ -19,7 +20,7 @@ Unexpected<std::decay_t<E>> unexpected(E&& e) {
 }
 
 template <typename T, typename E>
-class Expected {
+class [[nodiscard]] Expected {
   public:
     Expected(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     template <typename G>

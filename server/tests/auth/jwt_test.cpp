@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include "app/principal.hpp"
-
 using namespace orvanta;
 namespace json = boost::json;
 
@@ -36,32 +34,4 @@ TEST(Jwt, RoundTripAndRefusals) {
     std::string none = auth::base64url_encode(R"({"alg":"none"})") + "." +
                        auth::base64url_encode(R"({"role":"service_role"})") + ".";
     EXPECT_EQ(auth::verify_jwt(none, secret, 1000).error(), auth::JwtError::wrong_algorithm);
-}
-
-TEST(Principal, ApiKeyAndBearerDecideTheRole) {
-    ASSERT_GE(sodium_init(), 0);
-    const std::string secret(64, 'k');
-    std::string anon = auth::sign_jwt({{"role", "anon"}, {"exp", 5000}}, secret);
-    std::string user =
-        auth::sign_jwt({{"role", "authenticated"}, {"sub", "u1"}, {"exp", 5000}}, secret);
-    std::string odd_role =
-        auth::sign_jwt({{"role", "postgres"}, {"sub", "u1"}, {"exp", 5000}}, secret);
-
-    http::Request req;
-    EXPECT_TRUE(app::identify(req, secret, 1000).error().missing_key);
-    req.headers["apikey"] = anon;
-    EXPECT_EQ(app::identify(req, secret, 1000)->role, "anon");
-    req.headers["authorization"] = "Bearer " + user;
-    auto who = app::identify(req, secret, 1000);
-    ASSERT_TRUE(who);
-    EXPECT_EQ(who->role, "authenticated");
-    EXPECT_EQ(who->user_id, "u1");
-    // A caller verified once is remembered, but never past its expiry or under another secret.
-    EXPECT_FALSE(app::identify(req, "another install's secret", 1000));
-    EXPECT_TRUE(app::identify(req, secret, 6000).error().expired);
-    req.headers["authorization"] = "Bearer " + odd_role;
-    EXPECT_FALSE(app::identify(req, secret, 1000));
-    req.headers["apikey"] = user;  // a user token is not an API key
-    req.headers.erase("authorization");
-    EXPECT_FALSE(app::identify(req, secret, 1000));
 }

@@ -1,5 +1,8 @@
-// Accounts through the real client: sign-up with a mailed link, PKCE code exchange, password
-// sign-in errors, refresh-token rotation and reuse detection, password change, sign-out, admin.
+// Accounts through the real client: sign-up with a mailed link, PKCE code exchange, where links
+// may return to, signing up again for an unconfirmed address, password sign-in errors,
+// refresh-token rotation and reuse detection, password change, sign-out, admin.
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import {
   anonClient,
@@ -9,6 +12,7 @@ import {
   uniqueEmail,
   url,
   anonKey,
+  mailDir,
 } from "../../../tests/support/project";
 
 describe("sign-up and confirmation", () => {
@@ -64,15 +68,101 @@ describe("sign-up and confirmation", () => {
     );
   });
 
-  it("resends the confirmation mail", async () => {
+  it("resends the confirmation mail to the address chosen at sign-up", async () => {
     const email = uniqueEmail("resend");
-    await anonClient().auth.signUp({ email, password: "secret123" });
+    const redirect = `${url}/auth/callback`;
+    await anonClient().auth.signUp({
+      email,
+      password: "secret123",
+      options: { emailRedirectTo: redirect },
+    });
     const first = await confirmationLink(email);
-    const resent = await anonClient().auth.resend({ type: "signup", email });
+    // Whoever asks for the mail again cannot point the link at a page of their choosing.
+    const resent = await anonClient().auth.resend({
+      type: "signup",
+      email,
+      options: { emailRedirectTo: `${url}/storage/v1/object/sign/voice-notes/trap.html` },
+    });
     expect(resent.error).toBeNull();
     expect(await confirmationLink(email)).not.toBe(first);
+    expect((await landing(await confirmationLink(email))).target).toBe(redirect);
+  });
+
+  it("refuses links that would return anywhere but an allowed page", async () => {
+    const refused = [
+      "https://attacker.example/auth/callback",
+      `${url}/storage/v1/object/public/voice-notes/trap.html`,
+      `${url}/auth/callback/../../storage/v1/object/sign/voice-notes/trap.html`,
+      `${url}/auth/callback/%2e%2e/%2e%2e/rest/v1/notes`,
+      `${url}/auth/v1/verify`,
+      `${url.replace("://", "://user@")}/auth/callback`,
+      `${url}.attacker.example/auth/callback`,
+    ];
+    for (const emailRedirectTo of refused) {
+      const email = uniqueEmail("redirect");
+      const { error } = await anonClient().auth.signUp({
+        email,
+        password: "secret123",
+        options: { emailRedirectTo },
+      });
+      expect({ emailRedirectTo, status: error?.status }).toEqual({ emailRedirectTo, status: 400 });
+    }
+    const email = uniqueEmail("redirect-ok");
+    const ok = await anonClient().auth.signUp({
+      email,
+      password: "secret123",
+      options: { emailRedirectTo: `${url}/auth/callback?next=%2Ftasks` },
+    });
+    expect(ok.error).toBeNull();
+    expect((await landing(await confirmationLink(email))).target).toBe(`${url}/auth/callback`);
+  });
+
+  it("gives an unconfirmed address to whoever signs up for it last", async () => {
+    const email = uniqueEmail("squat");
+    const squatter = anonClient();
+    await squatter.auth.signUp({ email, password: "squatter pw" });
+    const squatterLink = await confirmationLink(email);
+    const owner = anonClient();
+    expect((await owner.auth.signUp({ email, password: "owner pw 1" })).error).toBeNull();
+    const ownerLink = await confirmationLink(email);
+    expect(ownerLink).not.toBe(squatterLink);
+    // The first registrant's link and code are void.
+    expect((await landing(squatterLink)).query.get("error_code")).toBe("otp_expired");
+    const { query } = await landing(ownerLink);
+    expect((await owner.auth.exchangeCodeForSession(query.get("code")!)).error).toBeNull();
+    const [stale, fresh] = await Promise.all([
+      anonClient().auth.signInWithPassword({ email, password: "squatter pw" }),
+      anonClient().auth.signInWithPassword({ email, password: "owner pw 1" }),
+    ]);
+    expect(stale.error?.code).toBe("invalid_credentials");
+    expect(fresh.error).toBeNull();
   });
 });
+
+describe("the service log", () => {
+  it("never holds a confirmation link", async () => {
+    const email = uniqueEmail("quiet");
+    await anonClient().auth.signUp({ email, password: "secret123" });
+    const token = new URL(await confirmationLink(email)).searchParams.get("token")!;
+    const logPath = join(mailDir, "..", "service.log");
+    // The log is buffered: wait until the mail's line is in.
+    for (const deadline = Date.now() + 10_000; Date.now() < deadline;) {
+      if (readFileSync(logPath, "utf8").includes(email)) break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const log = readFileSync(logPath, "utf8");
+    expect(log).toContain(email);
+    expect(log).not.toContain(token);
+  });
+});
+
+/** Follows a confirmation link once: where it sends the browser, and the query it adds. */
+async function landing(link: string) {
+  const res = await fetch(link, { redirect: "manual" });
+  expect(res.status).toBe(303);
+  const location = new URL(res.headers.get("location")!);
+  return { target: `${location.origin}${location.pathname}`, query: location.searchParams };
+}
 
 describe("sessions", () => {
   it("refuses a wrong password with the client's error", async () => {
@@ -103,8 +193,10 @@ describe("sessions", () => {
     expect(newest.error).not.toBeNull();
   });
 
-  it("changes the password and signs out", async () => {
+  it("changes the password, ending the other sessions, and signs out", async () => {
     const { client, email, password } = await signedInUser("pwchange");
+    const other = anonClient();
+    const { session } = (await other.auth.signInWithPassword({ email, password })).data;
     expect((await client.auth.updateUser({ password })).error?.code).toBe("same_password");
     const updated = await client.auth.updateUser({
       password: "a brand new one",
@@ -119,6 +211,13 @@ describe("sessions", () => {
     expect(
       (await fresh.auth.signInWithPassword({ email, password: "a brand new one" })).error,
     ).toBeNull();
+
+    // The change ended the account's other sessions; the one that made it goes on.
+    expect(
+      (await anonClient().auth.refreshSession({ refresh_token: session!.refresh_token })).error
+        ?.code,
+    ).toBe("refresh_token_not_found");
+    expect((await client.auth.refreshSession()).error).toBeNull();
 
     const refresh = (await fresh.auth.getSession()).data.session!.refresh_token;
     expect((await fresh.auth.signOut()).error).toBeNull();

@@ -3,7 +3,7 @@
 // an update never leaves `base_version` stored. Another account can neither write nor probe the row.
 import { randomUUID } from "node:crypto";
 import { beforeAll, describe, expect, it } from "vitest";
-import { signedInUser } from "./support/clients";
+import { signedInUser } from "../../../tests/support/project";
 
 type User = Awaited<ReturnType<typeof signedInUser>>;
 let alice: User;

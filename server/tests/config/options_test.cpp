@@ -38,3 +38,23 @@ TEST(Options, FlagsEnvironmentAndDefaults) {
     EXPECT_FALSE(parse_options({"--data-dir", "/d", "--body-limit", "0"}, fake_env));
     EXPECT_FALSE(parse_options({"--data-dir", "/d", "--bogus", "1"}, fake_env));
 }
+
+TEST(Options, AuthLimits) {
+    g_env = {{"ORVANTA_AUTH_ADDRESS_LIMIT", "3"}};
+    auto o = parse_options({"--data-dir", "/d", "--auth-client-limit", "8", "--password-hash-slots",
+                            "1", "--recent-sign-in", "60"},
+                           fake_env);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->auth_limits.per_address, 3);
+    EXPECT_EQ(o->auth_limits.per_client, 8);
+    EXPECT_EQ(o->auth_limits.window_seconds, 300);
+    EXPECT_EQ(o->auth_limits.hash_slots, 1);
+    EXPECT_EQ(o->auth_limits.recent_sign_in_seconds, 60);
+    g_env.clear();
+    for (const char* flag :
+         {"--auth-rate-window", "--auth-address-limit", "--auth-client-limit", "--recent-sign-in"})
+        for (const char* bad : {"0", "-1", "x"})
+            EXPECT_FALSE(parse_options({"--data-dir", "/d", flag, bad}, fake_env)) << flag << bad;
+    EXPECT_FALSE(parse_options({"--data-dir", "/d", "--password-hash-slots", "-1"}, fake_env));
+    EXPECT_NE(usage().find("--auth-address-limit"), std::string::npos);
+}

@@ -150,9 +150,9 @@ BEGIN
     RAISE EXCEPTION 'bob linked alice''s task into a folder';
   EXCEPTION WHEN insufficient_privilege THEN NULL;
   END;
-  -- Other users are visible only through public_profiles, with public fields only.
-  IF (SELECT count(*) FROM public.public_profiles WHERE email = 'alice@example.test') IS DISTINCT FROM 1 THEN
-    RAISE EXCEPTION 'public_profiles does not list other users';
+  -- Other users show in public_profiles only once they work together.
+  IF (SELECT count(*) FROM public.public_profiles WHERE email = 'alice@example.test') IS DISTINCT FROM 0 THEN
+    RAISE EXCEPTION 'public_profiles lists a stranger';
   END IF;
 END $$;
 
@@ -168,6 +168,9 @@ DECLARE
 BEGIN
   IF (SELECT title FROM public.tasks_decrypted) IS DISTINCT FROM 'Write the annual report' THEN
     RAISE EXCEPTION 'a read share does not show the task to its recipient';
+  END IF;
+  IF (SELECT count(*) FROM public.public_profiles WHERE email = 'alice@example.test') IS DISTINCT FROM 1 THEN
+    RAISE EXCEPTION 'public_profiles does not list the user who shared';
   END IF;
   UPDATE public.tasks SET status = 'done';
   GET DIAGNOSTICS n = ROW_COUNT;
@@ -314,16 +317,20 @@ BEGIN
   END IF;
 END $$;
 
--- Anonymous callers get nothing but the failed-login journal.
+-- Anonymous callers get nothing, not even the sign-in journal (the service writes failures).
 RESET ROLE;
 SELECT set_config('request.jwt.claims', '{"role": "anon"}', true);
 SET LOCAL ROLE anon;
-INSERT INTO public.login_history (email, status, failure_reason)
-VALUES ('alice@example.test', 'failed', 'Invalid login credentials');
 DO $$
 DECLARE
   t text;
 BEGIN
+  BEGIN
+    INSERT INTO public.login_history (email, status, failure_reason)
+    VALUES ('alice@example.test', 'failed', 'Invalid login credentials');
+    RAISE EXCEPTION 'anon can write the sign-in journal';
+  EXCEPTION WHEN insufficient_privilege THEN NULL;
+  END;
   FOREACH t IN ARRAY ARRAY['tasks', 'tasks_decrypted', 'notes_decrypted', 'profiles',
                            'public_profiles', 'login_history', 'shares', 'folders'] LOOP
     BEGIN
