@@ -1,6 +1,7 @@
-// The sign-in journal: one record per login attempt, written to the backend table `login_history`
-// and copied into the local table of the same name. Nothing reads it back on screen; it never
-// throws, so a journal failure cannot block a sign-in.
+// The sign-in journal: one record per login attempt, kept in the local table `login_history`; a
+// successful attempt is also written to the backend table of the same name. Failed attempts are
+// journalled by the service itself (an unauthenticated caller may not write the journal). Nothing
+// reads it back on screen; it never throws, so a journal failure cannot block a sign-in.
 import { UAParser } from "ua-parser-js";
 import { db } from "./db";
 import { getSupabase } from "./supabase";
@@ -79,17 +80,20 @@ export function buildLoginRecord(attempt: LoginAttempt, now = new Date()): Login
   };
 }
 
-/** Journals one attempt (backend, then local copy) and returns its record; never throws. */
+/** Journals one attempt (backend when signed in, then local copy) and returns its record; never throws. */
 export async function logLoginAttempt(attempt: LoginAttempt): Promise<LoginRecord> {
   const record = buildLoginRecord(attempt);
   try {
     const supabase = getSupabase();
-    const { error } = await supabase
-      .from("login_history")
-      .insert({ ...record, created_at: record.created_at.toISOString() });
-    if (error) console.warn("[Auth] login journal not sent:", error.message);
+    const signedIn = record.status === "success" && record.user_id;
+    if (signedIn) {
+      const { error } = await supabase
+        .from("login_history")
+        .insert({ ...record, created_at: record.created_at.toISOString() });
+      if (error) console.warn("[Auth] login journal not sent:", error.message);
+    }
     await db.login_history.put({ ...record });
-    if (record.status === "success" && record.user_id) {
+    if (signedIn) {
       // A successful sign-in clears the failure counter that failed attempts would raise.
       await supabase
         .from("profiles")
