@@ -123,6 +123,14 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
     return FALSE;
 }
 
+// window.open() asks for a view straight away, with no new-window decision before it.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    auto& state = *static_cast<navigation_state*>(data);
+    const std::string target = request_address(webkit_navigation_action_get_request(action));
+    if (bridge::origin_of(target) != state.shell->config.origin) open_outside(*state.shell, target);
+    return nullptr;
+}
+
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
     auto* shell = static_cast<app::shell*>(data);
     GtkFileChooserNative* dialog =
@@ -157,9 +165,11 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 }  // namespace
 
 void install_navigation_policy(app::shell& shell) {
+    auto* state = new navigation_state{&shell, {}};
     g_signal_connect_data(
-        shell.view, "decide-policy", G_CALLBACK(on_decide_policy), new navigation_state{&shell, {}},
+        shell.view, "decide-policy", G_CALLBACK(on_decide_policy), state,
         [](gpointer d, GClosure*) { delete static_cast<navigation_state*>(d); }, GConnectFlags(0));
+    g_signal_connect(shell.view, "create", G_CALLBACK(on_create), state);
 }
 
 void install_downloads(WebKitWebContext* context, app::shell& shell) {

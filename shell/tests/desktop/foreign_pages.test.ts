@@ -1,25 +1,29 @@
 // The window against pages of other origins: a frame of another origin and the window itself
-// opened on another origin get no native command; and paths a page hands to native commands stay
-// inside the program's own folders.
+// opened on another origin get no native command; links, new windows and script navigations to
+// other origins go to the desktop's default browser while the window stays on its page; and
+// paths a page hands to native commands stay inside the program's own folders.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, symlinkSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, rmSync, symlinkSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { grantedCommands } from "./support/commands";
-import { lockIsFree, makeUserHome, programPath, waitFor, type UserHome } from "./support/program";
+import { makeUserHome, registerBrowser, waitFor, type UserHome } from "./support/program";
+import { invoke, withProgram } from "./support/session";
 import { Driver, type Session } from "./support/webdriver";
 
 const OWN_PAGE = "orvanta://localhost/index.html";
 
 let home: UserHome;
 let driver: Driver;
+let opened: string;
 let server: Server;
 let foreign: string;
 
 beforeAll(async () => {
   home = makeUserHome();
+  opened = registerBrowser(home);
   server = createServer((req, res) => {
     res.setHeader("content-type", "text/html");
     res.end(`<!doctype html><title>foreign ${req.url}</title><p>another origin</p>`);
@@ -34,25 +38,6 @@ afterAll(() => {
   server?.close();
   home?.remove();
 });
-
-async function withProgram(body: (s: Session) => Promise<void>): Promise<void> {
-  const session = await driver.newSession(programPath);
-  try {
-    await waitFor(
-      async () => (await session.execute<string>("return document.readyState")) === "complete",
-    );
-    await body(session);
-  } finally {
-    await session.close();
-    await waitFor(() => lockIsFree(home));
-  }
-}
-
-const invoke = (s: Session, command: string, args: object = {}) =>
-  s.executeAsync<unknown>(`return await window.__ORVANTA__.invoke(arguments[0], arguments[1]);`, [
-    command,
-    args,
-  ]);
 
 /**
  * Tries every command through every way a page could reach the native side: the bridge object,
@@ -89,7 +74,7 @@ const answeredAttempts = (s: Session) =>
 
 describe("pages of other origins", () => {
   it("get no native command in a frame or as the window's page", async () => {
-    await withProgram(async (s) => {
+    await withProgram(driver, home, async (s) => {
       // The same attempts succeed from the program's own page: the probe can see an answer.
       expect(await s.url()).toBe(OWN_PAGE);
       expect(await invoke(s, "app.version")).toBe("0.2.0");
@@ -120,6 +105,50 @@ describe("pages of other origins", () => {
       expect(await s.execute<string>("return Notification.permission")).not.toBe("granted");
     });
   });
+
+  it("open in the default browser while the window stays on its page", async () => {
+    // How the page asks; an element with id "go" is clicked as a user would.
+    const cases: [string, string][] = [
+      ["a link", `<a id="go" href="{target}">go</a>`],
+      ["a link to a new window", `<a id="go" href="{target}" target="_blank">go</a>`],
+      ["window.open", `<button id="go" onclick="window.open('{target}', '_blank')">go</button>`],
+      ["a mail link", `<a id="go" href="mailto:someone@example.com?subject={name}">go</a>`],
+      ["a script", ""],
+    ];
+    rmSync(opened, { force: true });
+    const handed: string[] = [];
+    await withProgram(driver, home, async (s) => {
+      await s.execute(`window.stillHere = "yes"`);
+      for (const [how, element] of cases) {
+        const name = how.replaceAll(" ", "-");
+        const target = `${foreign}/${name}`;
+        if (element) {
+          await s.execute(
+            `document.getElementById("go")?.remove();
+             const holder = document.createElement("div");
+             holder.style.cssText = "position:fixed;top:0;left:0;z-index:2147483647;background:#fff";
+             holder.innerHTML = arguments[0];
+             document.body.appendChild(holder);`,
+            [element.replaceAll("{target}", target).replaceAll("{name}", name)],
+          );
+          await s.click("#go");
+        } else {
+          await s.execute(`location.href = arguments[0];`, [target]);
+        }
+        const expected =
+          how === "a mail link" ? `mailto:someone@example.com?subject=${name}` : target;
+        handed.push(expected);
+        await waitFor(
+          () => existsSync(opened) && readFileSync(opened, "utf8").split("\n").includes(expected),
+        );
+        expect(await s.url(), how).toBe(OWN_PAGE);
+        expect(await s.execute<string>("return window.stillHere"), how).toBe("yes");
+      }
+      expect(await invoke(s, "app.version")).toBe("0.2.0");
+    });
+    // Each address went out once, by one path only.
+    expect(readFileSync(opened, "utf8").trim().split("\n")).toEqual(handed);
+  });
 });
 
 describe("paths handed to native commands", () => {
@@ -147,7 +176,7 @@ describe("paths handed to native commands", () => {
       ["tray.new", { options: { tempDirPath: join(home.home, "elsewhere") } }, "outside"],
       ["tray.new", { options: { tempDirPath: join(data, "home-link", "x") } }, "symbolic link"],
     ];
-    await withProgram(async (s) => {
+    await withProgram(driver, home, async (s) => {
       for (const [command, args, reason] of refusals) {
         const answer = (await invoke(s, command, args)) as { error?: string };
         expect(answer.error, `${command} ${JSON.stringify(args)}`).toMatch(

@@ -7,8 +7,9 @@ import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { lockIsFree, makeUserHome, programPath, waitFor, type UserHome } from "./support/program";
-import { Driver, type Session } from "./support/webdriver";
+import { makeUserHome, programPath, waitFor, type UserHome } from "./support/program";
+import { invoke, withProgram } from "./support/session";
+import { Driver } from "./support/webdriver";
 
 let home: UserHome;
 let driver: Driver;
@@ -23,29 +24,9 @@ afterAll(() => {
   home?.remove();
 });
 
-/** One program run: a session, `body`, then the session ends and the program is gone. */
-async function withProgram(binary: string, body: (s: Session) => Promise<void>): Promise<void> {
-  const session = await driver.newSession(binary);
-  try {
-    await waitFor(
-      async () => (await session.execute<string>("return document.readyState")) === "complete",
-    );
-    await body(session);
-  } finally {
-    await session.close();
-    await waitFor(() => lockIsFree(home));
-  }
-}
-
-const invoke = (s: Session, command: string, args: object = {}) =>
-  s.executeAsync<unknown>(`return await window.__ORVANTA__.invoke(arguments[0], arguments[1]);`, [
-    command,
-    args,
-  ]);
-
 describe("desktop window", () => {
   it("opens on the entry page, answers the version and refuses commands outside the table", async () => {
-    await withProgram(programPath, async (s) => {
+    await withProgram(driver, home, async (s) => {
       expect(await s.url()).toBe("orvanta://localhost/index.html");
       expect(await s.execute<boolean>("return document.body.children.length > 0")).toBe(true);
 
@@ -75,7 +56,7 @@ describe("desktop window", () => {
   });
 
   it("delivers page events through the bridge", async () => {
-    await withProgram(programPath, async (s) => {
+    await withProgram(driver, home, async (s) => {
       const received = await s.executeAsync<unknown>(`
         const got = new Promise((resolve) => window.__ORVANTA__.event.listen("ping", (e) => resolve(e.payload)));
         await new Promise((r) => setTimeout(r, 50));
@@ -86,7 +67,7 @@ describe("desktop window", () => {
   });
 
   it("runs the granted command sets on GTK", async () => {
-    await withProgram(programPath, async (s) => {
+    await withProgram(driver, home, async (s) => {
       expect(await invoke(s, "path.join", { paths: ["a", "b/../c", "d.txt"] })).toBe("a/c/d.txt");
       expect(await invoke(s, "path.extname", { path: "/x/y.tar.gz" })).toBe("gz");
       expect(await invoke(s, "path.resolve_directory", { directory: "appData" })).toBe(
@@ -148,7 +129,7 @@ describe("desktop window", () => {
 
   it("keeps IndexedDB and local storage from one run to the next", async () => {
     const stamp = `value-${Date.now()}`;
-    await withProgram(programPath, async (s) => {
+    await withProgram(driver, home, async (s) => {
       const written = await s.executeAsync<string>(
         `localStorage.setItem("orvanta-test", arguments[0]);
          const db = await new Promise((resolve, reject) => {
@@ -169,7 +150,7 @@ describe("desktop window", () => {
       );
       expect(written).toBe("ok");
     });
-    await withProgram(programPath, async (s) => {
+    await withProgram(driver, home, async (s) => {
       const read = await s.executeAsync<unknown>(`
         const db = await new Promise((resolve, reject) => {
           const open = indexedDB.open("OrvantaDesktopTest", 1);
@@ -187,7 +168,7 @@ describe("desktop window", () => {
   });
 
   it("paints the page: the screenshot is not blank", async () => {
-    await withProgram(programPath, async (s) => {
+    await withProgram(driver, home, async (s) => {
       const dir = mkdtempSync(join(tmpdir(), "orvanta-shot-"));
       try {
         const file = join(dir, "window.png");
@@ -221,8 +202,11 @@ describe("desktop window", () => {
     copyFileSync(programPath, copy);
     execFileSync("chmod", ["+x", copy]);
     try {
-      await withProgram(copy, async (s) => {
-        const answers = await s.executeAsync<Record<string, unknown>>(`
+      await withProgram(
+        driver,
+        home,
+        async (s) => {
+          const answers = await s.executeAsync<Record<string, unknown>>(`
           const get = async (path) => {
             const r = await fetch(path);
             return { status: r.status, type: r.headers.get("content-type"), text: await r.text() };
@@ -239,14 +223,16 @@ describe("desktop window", () => {
             escapeIsEntry: escape.text === entry.text,
             manifest: [manifest.status, manifest.type],
           };`);
-        expect(answers).toEqual({
-          entry: [200, "text/html; charset=utf-8", true],
-          unknownIsEntry: true,
-          upperIsEntry: true,
-          escapeIsEntry: true,
-          manifest: [200, "application/json"],
-        });
-      });
+          expect(answers).toEqual({
+            entry: [200, "text/html; charset=utf-8", true],
+            unknownIsEntry: true,
+            upperIsEntry: true,
+            escapeIsEntry: true,
+            manifest: [200, "application/json"],
+          });
+        },
+        copy,
+      );
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }

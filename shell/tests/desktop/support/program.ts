@@ -1,7 +1,7 @@
 // Where the built program is, and throw-away user folders so that no test touches the real
 // user's data or meets another run's single-instance lock.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -58,4 +58,29 @@ export async function waitFor(check: () => boolean | Promise<boolean>, ms = 20_0
     if (Date.now() > end) throw new Error("timed out waiting");
     await new Promise((r) => setTimeout(r, 100));
   }
+}
+
+/**
+ * Registers a stand-in default browser and mail program for `home`'s sessions: a desktop entry
+ * for http, https and mailto addresses whose program appends each address it is given to the
+ * returned file.
+ */
+export function registerBrowser(home: UserHome): string {
+  const opened = join(home.home, "opened.txt");
+  const program = join(home.home, "browser.sh");
+  writeFileSync(program, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+  const schemes = ["http", "https", "mailto"].map((s) => `x-scheme-handler/${s}`);
+  const applications = join(home.home, "data", "applications");
+  mkdirSync(applications, { recursive: true });
+  writeFileSync(
+    join(applications, "orvanta-test-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${program} %u\n` +
+      `MimeType=${schemes.join(";")};\nNoDisplay=true\n`,
+  );
+  mkdirSync(join(home.home, "config"), { recursive: true });
+  writeFileSync(
+    join(home.home, "config", "mimeapps.list"),
+    `[Default Applications]\n${schemes.map((s) => `${s}=orvanta-test-browser.desktop`).join("\n")}\n`,
+  );
+  return opened;
 }

@@ -93,6 +93,16 @@ export class Session {
     return request(`${this.base}/execute/async`, "POST", { script, args });
   }
 
+  /** Clicks the first element matching `selector` as a user would (a real user gesture). */
+  async click(selector: string): Promise<void> {
+    const found = await request(`${this.base}/element`, "POST", {
+      using: "css selector",
+      value: selector,
+    });
+    const id = found["element-6066-11e4-a52e-4f735466cecf"];
+    await request(`${this.base}/element/${id}/click`, "POST", {});
+  }
+
   /** Scripts run in the `index`th frame of the current document from now on. */
   switchToFrame(index: number): Promise<void> {
     return request(`${this.base}/frame`, "POST", { id: index });
