@@ -19,8 +19,9 @@ constexpr const char* k_meta =
 
 Expected<int, std::string> migrate(Connection& conn) {
     auto fail = [&](const std::string& what, const PgError& e) {
-        conn.exec_script("ROLLBACK");
-        conn.exec_script(k_unlock);
+        // Best effort: the migration's own error is the one to report.
+        (void)conn.exec_script("ROLLBACK");
+        (void)conn.exec_script(k_unlock);
         return unexpected(what + ": " + e.message +
                           (e.detail.empty() ? "" : " (" + e.detail + ")"));
     };
@@ -45,7 +46,7 @@ Expected<int, std::string> migrate(Connection& conn) {
         if (auto r = conn.exec_script("COMMIT"); !r) return fail("COMMIT", r.error());
         ++applied;
     }
-    conn.exec_script(k_unlock);
+    (void)conn.exec_script(k_unlock);  // released with the session at worst
     return applied;
 }
 

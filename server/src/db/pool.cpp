@@ -39,7 +39,8 @@ Expected<Lease, PgError> Pool::take() {
 }
 
 void Pool::give_back(std::unique_ptr<Connection> c) {
-    if (c->in_transaction()) c->exec_script("ROLLBACK");
+    if (c->in_transaction())
+        (void)c->exec_script("ROLLBACK");  // a failure shows as unhealthy below
     if (!c->healthy() && !c->reset()) c.reset();
     std::lock_guard lock(m_mutex);
     if (c)

@@ -65,7 +65,8 @@ Expected<std::vector<PgResult>, PgError> run_first(Connection& conn, const Ident
     for (const auto& s : tail) steps.at(n++) = s;
     auto r = conn.exec_pipeline({steps.data(), n});
     if (!r) {
-        if (conn.in_transaction()) conn.exec_script("ROLLBACK");
+        if (conn.in_transaction())
+            (void)conn.exec_script("ROLLBACK");  // r holds the error to report
         conn.set_caller(std::nullopt);
         return r;
     }

@@ -53,7 +53,9 @@ Expected<T, PgError> in_request_tx(Pool& pool, const Principal& who, const std::
     if (!tx) return unexpected(tx.error());
     auto out = work(conn);
     if (!out) {
-        end_request_tx(conn, *tx, TxEnd::rollback);
+        // The work's error is what the caller hears; a failed rollback marks the connection
+        // unknown.
+        (void)end_request_tx(conn, *tx, TxEnd::rollback);
         return unexpected(out.error());
     }
     auto end = end_request_tx(conn, *tx, out->second);
