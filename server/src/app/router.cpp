@@ -135,7 +135,8 @@ http::RunsOn runs_on(const http::Request& req) {
 }
 
 std::optional<http::Response> admit(const http::Request& req, const AppContext& ctx) {
-    auto who = identify(req, ctx.secrets.jwt_secret, now_seconds());
+    auto who = auth::verify_caller(req.header("apikey"), req.header("authorization"),
+                                   ctx.secrets.jwt_secret, now_seconds());
     if (who) return std::nullopt;
     return caller_error(!starts_with(req.path, "/auth/v1/"), who.error());
 }
