@@ -8,6 +8,7 @@
 #include "auth/caller.hpp"
 #include "rest/errors.hpp"
 #include "rest/handler.hpp"
+#include "storage/disk.hpp"
 #include "storage/service.hpp"
 
 namespace orvanta::app {
@@ -25,6 +26,10 @@ std::string origin_of(const std::string& url) {
     if (scheme == std::string::npos) return url;
     auto slash = url.find('/', scheme + 3);
     return url.substr(0, slash);
+}
+
+std::filesystem::path storage_root(const config::Options& o) {
+    return std::filesystem::path(o.data_dir) / "storage";
 }
 
 bool origin_allowed(const std::string& origin, const config::Options& o) {
@@ -86,7 +91,7 @@ http::Response dispatch(const http::Request& req, AppContext& ctx) {
                                        ctx.secrets.jwt_secret, now_seconds());
         storage::Caller caller = who ? storage::Caller(*who) : unexpected(who.error().what);
         storage::StorageContext sc{ctx.pool, ctx.secrets.jwt_secret, ctx.secrets.encryption_key,
-                                   std::filesystem::path(ctx.options.data_dir) / "storage"};
+                                   storage_root(ctx.options)};
         return storage::handle_storage(req, path.substr(11), caller, sc);
     }
     bool is_rest = starts_with(path, "/rest/v1/") || path == "/rest/v1";
@@ -147,6 +152,12 @@ http::ServerSettings server_settings(AppContext& ctx) {
     s.body_limit = [&o](std::string_view target) { return body_limit(target, o); };
     s.runs_on = runs_on;
     s.admit = [&ctx](const http::Request& req) { return admit(req, ctx); };
+    // Object bodies (uploads of many megabytes) go to the store's own temporary folder.
+    s.spool_dir = [scratch = storage::DiskStore(storage_root(o)).scratch_folder()](
+                      std::string_view target) -> std::optional<std::filesystem::path> {
+        if (starts_with(target, "/storage/v1/object/")) return scratch;
+        return std::nullopt;
+    };
     s.limits = {o.max_connections, o.max_connections_per_client, o.body_budget};
     s.idle_timeout = std::chrono::seconds(o.idle_timeout_seconds);
     return s;

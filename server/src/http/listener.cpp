@@ -27,6 +27,7 @@ constexpr std::size_t k_keyless_body = 64 * 1024;
 
 using HeaderParser = beast::http::request_parser<beast::http::empty_body>;
 using TextParser = beast::http::request_parser<beast::http::string_body>;
+using FileParser = beast::http::request_parser<beast::http::file_body>;
 
 Request to_request(const beast::http::request_header<>& in, const std::string& peer) {
     Request r;
@@ -44,6 +45,11 @@ Response too_large() {
     return Response::json(
         413,
         R"({"code":"PGRST413","message":"Request body too large","details":null,"hint":null})");
+}
+
+Response internal_error() {
+    return Response::json(
+        500, R"({"code":"500","message":"Internal error","details":null,"hint":null})");
 }
 
 /// The answer when a cap or a queue is full: the client is told to come back shortly.
@@ -145,6 +151,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         if (length && *length > limit) return refuse(too_large());
         if (has_body && (!length || *length > k_keyless_body) && m_settings.admit)
             if (auto refusal = m_settings.admit(m_request)) return refuse(std::move(*refusal));
+        if (has_body && m_settings.spool_dir)
+            if (auto folder = m_settings.spool_dir(head.target())) return spool(*folder, limit);
         if (has_body) {
             // Chunked bodies are held to their limit, which they may reach.
             auto hold = m_shared.admission.reserve_body(length.value_or(limit));
@@ -153,13 +161,37 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         }
         m_text.emplace(std::move(*m_header));
         m_text->body_limit(limit);
+        start_body(*m_text);
+    }
+
+    /// Writes the body to a new file in `folder` as it arrives; it takes no share of the memory
+    /// budget.
+    void spool(const std::filesystem::path& folder, std::size_t limit) {
+        m_request.spooled = SpooledBody::create(folder);
+        beast::error_code ec;
+        m_file.emplace(std::move(*m_header));
+        m_file->body_limit(limit);
+        if (m_request.spooled)
+            m_file->get().body().open(m_request.spooled->path().c_str(), beast::file_mode::write,
+                                      ec);
+        if (!m_request.spooled || ec) {
+            spdlog::error("cannot spool a request body into {}: {}", folder.string(), ec.message());
+            return refuse(internal_error());
+        }
+        start_body(*m_file);
+    }
+
+    template <typename Parser>
+    void start_body(Parser& parser) {
         // A body already in the buffer needs no trip through the loop: it is parsed at once.
-        if (m_text->is_done()) return on_read({});
+        if (parser.is_done()) return on_read({});
+        const auto length = parser.content_length();
         if (length && m_buffer.size() >= *length) {
-            beast::http::read(m_stream.socket(), m_buffer, *m_text, ec);
+            beast::error_code ec;
+            beast::http::read(m_stream.socket(), m_buffer, parser, ec);
             return on_read(ec);
         }
-        read_body(*m_text);
+        read_body(parser);
     }
 
     /// Reads the body a piece at a time, so each piece counts as activity.
@@ -181,6 +213,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         if (ec == beast::http::error::body_limit) return refuse(too_large());
         if (ec) return do_close();
         touch();
+        if (m_file) {
+            m_file.reset();  // closes the file
+            if (!m_request.spooled->map()) return refuse(internal_error());
+            return dispatch();
+        }
         auto& in = m_text->get();
         if (m_shared.upgrade.accept && beast::websocket::is_upgrade(in) &&
             in.target().substr(0, in.target().find('?')) == m_shared.upgrade.path) {
@@ -223,8 +260,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             return m_shared.handler(req);
         } catch (const std::exception& e) {
             spdlog::error("handler failed on {} {}: {}", req.method, req.path, e.what());
-            return Response::json(
-                500, R"({"code":"500","message":"Internal error","details":null,"hint":null})");
+            return internal_error();
         }
     }
 
@@ -232,6 +268,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         m_busy = false;
         // The request is answered: its body's memory goes back now.
         m_request = Request{};
+        m_file.reset();
         m_body_hold = Admission::Hold{};
         touch();
         const bool keep_alive = ex.keep_alive;
@@ -297,7 +334,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     Admission::Hold m_body_hold;  // the body's share of the memory budget
     std::optional<HeaderParser> m_header;
     std::optional<TextParser> m_text;
-    Request m_request;  // the request being read or answered
+    std::optional<FileParser> m_file;  // reading a spooled body
+    Request m_request;                 // the request being read or answered
     Exchange m_exchange{};
     std::unique_ptr<Outgoing> m_response;
     bool m_draining = false;

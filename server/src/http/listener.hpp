@@ -11,6 +11,7 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ struct ServerSettings {
     /// Called with the header alone before a large body is read: an answer refuses the request
     /// (a bad key) without reading its body.
     std::function<std::optional<Response>(const Request&)> admit;
+    /// The folder a body for this target is written to as it arrives (nullopt: kept in memory).
+    std::function<std::optional<std::filesystem::path>(std::string_view target)> spool_dir;
     AdmissionLimits limits;
     /// A connection with no traffic for this long (and no request being answered) is closed, so
     /// sockets are not held forever. Every piece of a body counts as traffic: an upload that

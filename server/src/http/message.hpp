@@ -4,11 +4,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "http/spooled_body.hpp"
 
 namespace orvanta::http {
 
@@ -20,8 +23,12 @@ struct Request {
     std::string path;                            // percent-encoded path without the query
     std::string query;                           // raw query string without "?"
     std::map<std::string, std::string> headers;  // names lower-cased
-    std::string body;
-    std::string peer;  // remote address, for the access log only
+    std::string body;                            // empty when the body was spooled
+    std::shared_ptr<SpooledBody> spooled;        // set for a body written to a file as it arrived
+    std::string peer;                            // remote address, for the access log only
+
+    /// The body's bytes, wherever they are kept.
+    std::string_view content() const { return spooled ? spooled->bytes() : body; }
 
     /// The header's value, or "" when absent.
     std::string header(std::string_view name) const;

@@ -37,17 +37,19 @@ fs::path DiskStore::object_path(const ObjectRef& ref) const {
     return m_root / ref.bucket / ref.name;
 }
 
+fs::path DiskStore::scratch_folder() const { return m_root / k_scratch_folder; }
+
 fs::path DiskStore::scratch_path() const {
     unsigned char random[16];
     randombytes_buf(random, sizeof random);
     char hex[sizeof random * 2 + 1];
     sodium_bin2hex(hex, sizeof hex, random, sizeof random);
-    return m_root / k_scratch_folder / hex;
+    return scratch_folder() / hex;
 }
 
 Expected<TempFile, std::string> DiskStore::write_temp(std::string_view bytes) const {
     std::error_code ec;
-    fs::create_directories(m_root / k_scratch_folder, ec);
+    fs::create_directories(scratch_folder(), ec);
     if (ec) return unexpected("cannot create the temporary folder: " + ec.message());
     fs::path path = scratch_path();
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

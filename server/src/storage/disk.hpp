@@ -43,6 +43,7 @@ class DiskStore {
 
     std::filesystem::path object_path(const ObjectRef& ref) const;
     std::filesystem::path scratch_path() const;  // a fresh name in the temporary folder
+    std::filesystem::path scratch_folder() const;
 
   private:
     std::filesystem::path m_root;

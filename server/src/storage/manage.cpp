@@ -38,7 +38,7 @@ std::string string_field(const json::object& o, std::string_view key) {
 http::Response list_objects(const http::Request& req, const std::string& bucket,
                             const db::Principal& who, StorageContext& ctx) {
     boost::system::error_code ec;
-    auto parsed = json::parse(req.body.empty() ? "{}" : req.body, ec);
+    auto parsed = json::parse(req.content().empty() ? "{}" : req.content(), ec);
     if (ec || !parsed.is_object())
         return error_response(bad_request("The body must be a JSON object"));
     const auto& body = parsed.as_object();
@@ -110,7 +110,7 @@ http::Response list_objects(const http::Request& req, const std::string& bucket,
 http::Response remove_objects(const http::Request& req, const std::string& bucket,
                               const db::Principal& who, StorageContext& ctx) {
     boost::system::error_code ec;
-    auto parsed = json::parse(req.body, ec);
+    auto parsed = json::parse(req.content(), ec);
     const json::value* prefixes =
         !ec && parsed.is_object() ? parsed.as_object().if_contains("prefixes") : nullptr;
     if (!prefixes || !prefixes->is_array() || prefixes->as_array().size() > k_max_remove)

@@ -68,7 +68,7 @@ http::Response create_signed_url(const http::Request& req, const ObjectRef& ref,
                                  const db::Principal& who, StorageContext& ctx) {
     if (auto fault = name_fault(ref.name)) return error_response(invalid_key(*fault));
     boost::system::error_code ec;
-    auto body = json::parse(req.body, ec);
+    auto body = json::parse(req.content(), ec);
     const json::value* expires =
         body.is_object() ? body.as_object().if_contains("expiresIn") : nullptr;
     if (ec || !expires || !expires->is_number())

@@ -33,8 +33,8 @@ Expected<Payload, StorageError> payload_of(const http::Request& req) {
     std::string content_type = req.header("content-type");
     auto boundary = http::form_boundary(content_type);
     if (!boundary)
-        return Payload{req.body, content_type, cache_seconds(req.header("cache-control"))};
-    auto parts = http::parse_form(req.body, *boundary);
+        return Payload{req.content(), content_type, cache_seconds(req.header("cache-control"))};
+    auto parts = http::parse_form(req.content(), *boundary);
     if (!parts) return unexpected(bad_request("The multipart body is malformed"));
     Payload p;
     const http::FormPart* file = nullptr;

@@ -2,7 +2,8 @@
 // is raised so the bucket's own size limit is what refuses big uploads: round trips keep bytes
 // and media type, names are never overwritten (not even by two racing uploads), each user stays
 // in their own folder, odd names are refused before they reach the disk, and the private bucket
-// answers no public URL.
+// answers no public URL. The in-memory body budget is set below one upload: object bodies are
+// written to disk as they arrive, so they never count against it.
 import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import { randomBytes, randomUUID } from "node:crypto";
 import { existsSync, readdirSync } from "node:fs";
@@ -13,7 +14,8 @@ import ws from "ws";
 import { startService, type Service } from "../../../tests/support/service";
 
 const BUCKET = "voice-notes";
-const LIMIT = 25 * 1024 * 1024;
+const MiB = 1024 * 1024;
+const LIMIT = 25 * MiB;
 
 let service: Service;
 type User = { id: string; token: string; client: SupabaseClient };
@@ -46,7 +48,7 @@ async function newUser(tag: string): Promise<User> {
 }
 
 beforeAll(async () => {
-  service = await startService();
+  service = await startService({ env: { ORVANTA_BODY_BUDGET: String(MiB) } });
   [alice, bob] = await Promise.all([newUser("alice"), newUser("bob")]);
 });
 
@@ -94,6 +96,19 @@ function rawRequest(
 }
 
 describe("voice-note objects", () => {
+  it("round-trips a multi-megabyte object byte for byte, both as a form and as a raw body", async () => {
+    for (const [path, body] of [
+      [notePath(alice), recording(randomBytes(6 * MiB + 7))],
+      [notePath(alice), randomBytes(5 * MiB + 3)],
+    ] as const) {
+      const up = await voiceNotes(alice).upload(path, body, { contentType: "audio/webm" });
+      expect(up.error).toBeNull();
+      const down = await voiceNotes(alice).download(path);
+      const sent = Buffer.isBuffer(body) ? body : Buffer.from(await body.arrayBuffer());
+      expect(Buffer.from(await down.data!.arrayBuffer()).equals(sent)).toBe(true);
+    }
+  });
+
   it("round-trips bytes and media type, signs a URL for that object only, lists and removes", async () => {
     const path = notePath(alice);
     const bytes = randomBytes(64 * 1024);
@@ -227,6 +242,8 @@ describe("refused uploads", () => {
   it("refuses objects over the bucket's size limit and media types other than audio", async () => {
     const big = await voiceNotes(alice).upload(notePath(alice), recording(Buffer.alloc(LIMIT + 1)));
     expect(big.error).toMatchObject({ status: 413, statusCode: "413" });
+    const scratch = join(service.dataDir, "storage", ".tmp");
+    expect(existsSync(scratch) ? readdirSync(scratch) : []).toEqual([]);
     const text = await voiceNotes(alice).upload(
       notePath(alice),
       new Blob(["<script>alert(1)</script>"], { type: "text/html" }),
