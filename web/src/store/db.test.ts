@@ -97,7 +97,19 @@ describe("OrvantaDB", () => {
       await database.syncQueue.where("[entity_type+operation]").equals(["task", "create"]).count(),
     ).toBe(1);
     expect(await database.tasks.where("[user_id+status]").equals(["u", "todo"]).count()).toBe(1);
-    await database.tags.add({ id: "g", user_id: "u", name: "tag" });
+    const at = new Date();
+    await database.tags.add({
+      id: "g",
+      user_id: "u",
+      name: "tag",
+      color: "#3b82f6",
+      is_favorite: false,
+      usage_count: 0,
+      version: 1,
+      created_at: at,
+      updated_at: at,
+      synced: true,
+    });
     expect(await database.tags.count()).toBe(1);
   });
 
