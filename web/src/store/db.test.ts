@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import Dexie from "dexie";
 import { OrvantaDB } from "./db";
 import { SCHEMA_VERSION, schemaAt } from "./schema";
+import { READ_CHUNK, recordsOf } from "./account";
 
 const opened: Dexie[] = [];
 afterEach(async () => {
@@ -97,7 +98,19 @@ describe("OrvantaDB", () => {
       await database.syncQueue.where("[entity_type+operation]").equals(["task", "create"]).count(),
     ).toBe(1);
     expect(await database.tasks.where("[user_id+status]").equals(["u", "todo"]).count()).toBe(1);
-    await database.tags.add({ id: "g", user_id: "u", name: "tag" });
+    const at = new Date();
+    await database.tags.add({
+      id: "g",
+      user_id: "u",
+      name: "tag",
+      color: "#3b82f6",
+      is_favorite: false,
+      usage_count: 0,
+      version: 1,
+      created_at: at,
+      updated_at: at,
+      synced: true,
+    });
     expect(await database.tags.count()).toBe(1);
   });
 
@@ -124,4 +137,29 @@ describe("OrvantaDB", () => {
     const unsynced = await database.folders.filter((f) => f.synced === false).toArray();
     expect(unsynced.map((f) => f.id)).toEqual(["a"]);
   });
+
+  it.each([0, 1, READ_CHUNK - 1, READ_CHUNK, READ_CHUNK * 2 + 3])(
+    "reads every one of %i records of an account across read chunks, and none of another",
+    async (count) => {
+      const database = new OrvantaDB(freshName());
+      opened.push(database);
+      const at = new Date();
+      const folder = (id: string, user_id: string) => ({
+        id,
+        user_id,
+        name: id,
+        version: 1,
+        created_at: at,
+        updated_at: at,
+        synced: true,
+      });
+      const ids = Array.from({ length: count }, (_, i) => `m${String(i).padStart(5, "0")}`);
+      await database.folders.bulkAdd([
+        ...ids.map((id) => folder(id, "me")),
+        ...ids.map((id) => folder(`${id}-other`, "other")),
+      ]);
+      const mine = await recordsOf(database.folders, "me");
+      expect(mine.map((f) => f.id)).toEqual(ids);
+    },
+  );
 });

@@ -4,58 +4,48 @@
 // an older database is upgraded in that first open with its records kept (versions only add).
 import Dexie, { type Table } from "dexie";
 import { SCHEMA_VERSION, schemaAt } from "./schema";
-import type {
-  Folder,
-  LooseAutoRecord,
-  LooseRecord,
-  Note,
-  NoteFolderLink,
-  SyncEntry,
-  Task,
-  TaskFolderLink,
-} from "./records";
+import type { LoginRecord } from "./loginJournal";
+import type { Folder, Note, NoteFolderLink, SyncEntry, Task, TaskFolderLink } from "./records";
+import type * as T from "./tables";
 
 export const DB_NAME = "OrvantaDB";
-
-type Loose = Table<LooseRecord, string>;
-type LooseAuto = Table<LooseAutoRecord, number>;
 
 export class OrvantaDB extends Dexie {
   tasks!: Table<Task, string>;
   notes!: Table<Note, string>;
   syncQueue!: Table<SyncEntry, number>;
-  ai_cache!: LooseAuto;
+  ai_cache!: Table<T.AiCacheEntry, number>;
   folders!: Table<Folder, string>;
   task_folders!: Table<TaskFolderLink, number>;
   note_folders!: Table<NoteFolderLink, number>;
-  tags!: Loose;
-  task_tags!: LooseAuto;
-  note_tags!: LooseAuto;
-  user_activities!: Loose;
-  user_themes!: Loose;
-  reminders!: Loose;
-  time_blocks!: Loose;
-  boards!: Loose;
-  board_columns!: Loose;
-  pomodoro_sessions!: Loose;
-  shares!: Loose;
-  comments!: Loose;
-  project_templates!: Loose;
-  template_favorites!: Loose;
-  template_usage!: Loose;
-  presence!: Loose;
-  resource_versions!: Loose;
-  resource_notifications!: Loose;
-  embedding_queue!: Loose;
-  semantic_search_logs!: Loose;
-  voice_notes!: Loose;
-  github_metadata_cache!: Loose;
-  user_sessions!: Loose;
-  login_history!: Loose;
-  user_mfa_settings!: Loose;
-  security_events!: Loose;
-  trusted_devices!: Loose;
-  ai_cost_tracking!: Loose;
+  tags!: Table<T.Tag, string>;
+  task_tags!: Table<T.TaskTagLink, number>;
+  note_tags!: Table<T.NoteTagLink, number>;
+  user_activities!: Table<T.UserActivity, string>;
+  user_themes!: Table<T.UserTheme, string>;
+  reminders!: Table<T.Reminder, string>;
+  time_blocks!: Table<T.TimeBlock, string>;
+  boards!: Table<T.Board, string>;
+  board_columns!: Table<T.BoardColumn, string>;
+  pomodoro_sessions!: Table<T.PomodoroSession, string>;
+  shares!: Table<T.Share, string>;
+  comments!: Table<T.Comment, string>;
+  project_templates!: Table<T.ProjectTemplate, string>;
+  template_favorites!: Table<T.TemplateFavorite, string>;
+  template_usage!: Table<T.TemplateUsage, string>;
+  presence!: Table<T.Presence, string>;
+  resource_versions!: Table<T.ResourceVersion, string>;
+  resource_notifications!: Table<T.ResourceNotification, string>;
+  embedding_queue!: Table<T.EmbeddingQueueEntry, string>;
+  semantic_search_logs!: Table<T.SemanticSearchLog, string>;
+  voice_notes!: Table<T.VoiceNote, string>;
+  github_metadata_cache!: Table<T.LinkedIssueMetadata, string>;
+  user_sessions!: Table<T.UserSession, string>;
+  login_history!: Table<LoginRecord, string>;
+  user_mfa_settings!: Table<T.UserMfaSettings, string>;
+  security_events!: Table<T.SecurityEvent, string>;
+  trusted_devices!: Table<T.TrustedDevice, string>;
+  ai_cost_tracking!: Table<T.AiCostEntry, string>;
 
   constructor(name = DB_NAME) {
     super(name);

@@ -108,14 +108,3 @@ export interface SyncEntry {
   /** The account whose change this is; replays send only the signed-in account's entries. */
   user_id?: string;
 }
-
-/** Records of the tables whose fields the store layer does not look into yet. */
-export interface LooseRecord {
-  id: string;
-  [field: string]: unknown;
-}
-
-export interface LooseAutoRecord {
-  id?: number;
-  [field: string]: unknown;
-}

@@ -31,11 +31,12 @@ export function syncHint(lastSyncAt: Date | null): string {
   return lastSyncAt ? `Last sync: ${lastSyncAt.toLocaleTimeString()}` : "Sync data";
 }
 
-export function reloadStores(): Promise<unknown> {
+/** Refreshes every store; `pull: false` shows the local records only, as just pulled. */
+export function reloadStores(options: { pull?: boolean } = {}): Promise<unknown> {
   return Promise.all([
     useFolderStore.getState().fetchFolders(),
-    useTaskStore.getState().fetchTasks(),
-    useNoteStore.getState().fetchNotes(),
+    useTaskStore.getState().fetchTasks(options),
+    useNoteStore.getState().fetchNotes(options),
   ]);
 }
 
@@ -84,13 +85,15 @@ export const useSyncStore = create<SyncState>()((set, get) => ({
   async loadFirstData() {
     try {
       const user = await getCurrentUser();
-      if (user && (await nothingLocalFor(user.id))) {
+      const fresh = user !== null && (await nothingLocalFor(user.id));
+      if (fresh) {
         set({ isFirstLoading: true });
         await pullEverything(user.id).catch((error) =>
           console.warn("[Sync] first load pulled part of the data:", error),
         );
       }
-      await reloadStores();
+      // What the first load just pulled is not pulled a second time by the stores' fetches.
+      await reloadStores({ pull: !fresh });
     } finally {
       set({ isFirstLoading: false });
     }

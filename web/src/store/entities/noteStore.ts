@@ -8,7 +8,7 @@ import { isOnline } from "../platform";
 import { pullKind } from "../pull";
 import { replayKind } from "../replay";
 import { pushOne } from "../push";
-import { accountId, ofAccount, onAccountChange } from "../account";
+import { accountId, onAccountChange, recordsOf } from "../account";
 import { withUnsyncedBase } from "../conflict";
 import { wrapBlocks } from "../blocks";
 import {
@@ -31,7 +31,8 @@ export type NewNote = Pick<Note, "title"> &
 
 interface NoteState extends EntityState {
   notes: Note[];
-  fetchNotes(): Promise<void>;
+  /** Shows the local notes, then (online, unless `pull` is false) pulls and shows them again. */
+  fetchNotes(options?: { pull?: boolean }): Promise<void>;
   addNote(fields: NewNote, folderId?: string, wait?: boolean): Promise<string>;
   updateNote(id: string, changes: Partial<Note>, wait?: boolean): Promise<void>;
   deleteNote(id: string): Promise<void>;
@@ -62,15 +63,15 @@ export const useNoteStore = create<NoteState>()((set, get) => {
     loading: false,
     error: null,
 
-    async fetchNotes() {
+    async fetchNotes({ pull = true } = {}) {
       set({ error: null });
       try {
         const user = await getCurrentUser();
         if (!user) return set({ notes: [], loading: false });
-        const mine = async () => live(ofAccount(await db.notes.toArray(), user.id));
+        const mine = async () => live(await recordsOf(db.notes, user.id));
         const local = await mine();
         set({ notes: local, loading: local.length === 0 });
-        if (!isOnline()) return set({ loading: false });
+        if (!pull || !isOnline()) return set({ loading: false });
         await inBackground("Notes", async () => {
           await pullKind(noteKind, user.id, false);
           if (accountId() === undefined || accountId() === user.id) set({ notes: await mine() });

@@ -10,7 +10,7 @@ import { enqueue } from "../syncQueue";
 import { pullKind } from "../pull";
 import { replayKind } from "../replay";
 import { pushOne } from "../push";
-import { accountId, ofAccount, onAccountChange } from "../account";
+import { accountId, onAccountChange, recordsOf } from "../account";
 import { withUnsyncedBase } from "../conflict";
 import {
   inBackground,
@@ -29,7 +29,8 @@ export type NewTask = Pick<Task, "title" | "status" | "priority"> &
 
 interface TaskState extends EntityState {
   tasks: Task[];
-  fetchTasks(): Promise<void>;
+  /** Shows the local tasks, then (online, unless `pull` is false) pulls and shows them again. */
+  fetchTasks(options?: { pull?: boolean }): Promise<void>;
   addTask(fields: NewTask, folderId?: string): Promise<string>;
   updateTask(id: string, changes: Partial<Task>): Promise<void>;
   moveTaskOptimistic(id: string, changes: Partial<Task>): void;
@@ -62,15 +63,15 @@ export const useTaskStore = create<TaskState>()((set, get) => {
     loading: false,
     error: null,
 
-    async fetchTasks() {
+    async fetchTasks({ pull = true } = {}) {
       set({ error: null });
       try {
         const user = await getCurrentUser();
         if (!user) return set({ tasks: [], loading: false });
-        const mine = async () => ofAccount(await db.tasks.toArray(), user.id);
+        const mine = () => recordsOf(db.tasks, user.id);
         const local = await mine();
         set({ tasks: local, loading: local.length === 0 });
-        if (!isOnline()) return set({ loading: false });
+        if (!pull || !isOnline()) return set({ loading: false });
         await inBackground("Tasks", async () => {
           await pullKind(taskKind, user.id, false);
           // The account may have changed while the rows were on their way.
