@@ -296,7 +296,13 @@ describe("one loop thread and slow work elsewhere", () => {
     const busy = answers.filter((r) => r.status === 503);
     expect(busy.length).toBeGreaterThan(0);
     expect(busy.every((r) => r.headers.get("retry-after") === "1")).toBe(true);
-    expect(answers.filter((r) => r.status !== 503).every((r) => r.status === 400)).toBe(true);
+    // The rest are wrong passwords, or refused by the auth limits (the address's sign-ins, the
+    // password-hash gate), which say when to come back.
+    const rest = answers.filter((r) => r.status !== 503);
+    expect(rest.every((r) => r.status === 400 || r.status === 429)).toBe(true);
+    expect(rest.filter((r) => r.status === 429).every((r) => r.headers.has("retry-after"))).toBe(
+      true,
+    );
     for (const b of bodies) expect((await b.answer()).status).toBe(401);
     bodies.forEach((b) => b.socket.destroy());
   });
