@@ -2,7 +2,7 @@
 // built for (the address in web/dist/config.js, the data folder of `make run`): sign up through the
 // screens, open the mailed confirmation link in the window, land signed in, and take a screenshot.
 import { spawn, execFileSync, type ChildProcess } from "node:child_process";
-import { mkdirSync, readdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { homedir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -16,6 +16,7 @@ import {
   type UserHome,
 } from "./support/program";
 import { Driver, type Session } from "./support/webdriver";
+import { findConfirmationLink } from "../../../tests/support/mail";
 
 const root = resolve(fileURLToPath(new URL("../../..", import.meta.url)));
 const resultsDir = join(root, "build", "test-results");
@@ -97,20 +98,6 @@ const headingShown = (s: Session, text: string) =>
     [text],
   );
 
-function confirmationLink(email: string): string | undefined {
-  const mailDir = join(dataDir, "mail");
-  if (!existsSync(mailDir)) return undefined;
-  for (const name of readdirSync(mailDir).sort().reverse()) {
-    const text = readFileSync(join(mailDir, name), "utf8");
-    if (!text.includes(`To: ${email}`)) continue;
-    return text
-      .split(/\r?\n/)
-      .find((line) => line.startsWith("http"))
-      ?.trim();
-  }
-  return undefined;
-}
-
 /** waitFor that says where the window was when it gave up. */
 async function until(
   s: Session,
@@ -142,7 +129,11 @@ describe("desktop sign-in", () => {
       await until(session, "/verify-email", async () => (await path(session)) === "/verify-email");
 
       let link: string | undefined;
-      await until(session, "the mail", () => !!(link = confirmationLink(email)));
+      await until(
+        session,
+        "the mail",
+        () => !!(link = findConfirmationLink(join(dataDir, "mail"), email)),
+      );
       await session.navigate(link!);
       await until(session, "the way back to the window", async () =>
         (await session.url()).startsWith("orvanta://localhost/"),
