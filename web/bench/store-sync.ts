@@ -2,6 +2,7 @@
 // 5,000 queued task changes and the first data load of a fresh device (10,000 tasks, 1,000 notes,
 // 200 folders), each reported as a ratio to the raw backend and local rates of the same rows
 // measured in the same page and run, with the longest main-thread task of the first load.
+import { execFileSync } from "node:child_process";
 import { startService } from "../../tests/support/service";
 import { createConfirmedUser } from "../../tests/support/clients";
 import { buildHarness, newProfile, openHarness } from "../e2e/store/harness";
@@ -151,6 +152,7 @@ export async function main(): Promise<void> {
         });
         observer.disconnect();
         return {
+          userId,
           rawInsert,
           replay,
           rawBulkInsert,
@@ -171,15 +173,20 @@ export async function main(): Promise<void> {
       },
     );
 
+    const directInsert = directSingleInserts(service.dataDir, figures.userId, RAW_SINGLE);
     const rate = (n: number, s: number) => n / s;
     const lines = [
+      ["direct insert into PostgreSQL, one commit per row", rate(RAW_SINGLE, directInsert)],
       ["raw insert, one row per request", rate(RAW_SINGLE, figures.rawInsert)],
       ["raw insert, 1,000 rows per request", rate(REPLAYED, figures.rawBulkInsert)],
       ["replay of queued task changes", rate(REPLAYED, figures.replay)],
     ] as const;
     for (const [label, perSecond] of lines) {
-      console.log(`${label.padEnd(40)} ${perSecond.toFixed(0).padStart(8)} rows/s`);
+      console.log(`${label.padEnd(50)} ${perSecond.toFixed(0).padStart(8)} rows/s`);
     }
+    console.log(
+      `single insert from the page / direct:     ${(figures.rawInsert / directInsert).toFixed(2)}× the time`,
+    );
     console.log(
       `ratio replay / raw bulk insert:          ${(
         rate(REPLAYED, figures.replay) / rate(REPLAYED, figures.rawBulkInsert)
@@ -196,4 +203,25 @@ export async function main(): Promise<void> {
     await context.close();
     await service.stop();
   }
+}
+
+/**
+ * Seconds for `count` single-row task inserts sent straight to the service's PostgreSQL, one
+ * commit each, with the same triggers: the floor under a single insert from the page, as every
+ * commit waits for its log flush. Runs last: the rows are sealed under a stand-in key.
+ */
+function directSingleInserts(dataDir: string, userId: string, count: number): number {
+  const inserts = Array.from(
+    { length: count },
+    (_, i) =>
+      `INSERT INTO public.tasks (id, user_id, title, status, priority) ` +
+      `VALUES (gen_random_uuid(), '${userId}', 'direct ${i}', 'todo', 'medium');`,
+  );
+  const script = ["SET orvanta.encryption_key = 'bench stand-in';", ...inserts].join("\n");
+  const start = performance.now();
+  execFileSync("psql", ["-qX", "-h", `${dataDir}/pg-run`, "-U", "postgres", "-d", "postgres"], {
+    input: script,
+    stdio: ["pipe", "ignore", "inherit"],
+  });
+  return (performance.now() - start) / 1000;
 }

@@ -23,18 +23,32 @@ function rowsPage(kind: EntityKind, userId: string, live: boolean, from: number,
   return query.order(column, { ascending }).order("id", { ascending: true }).range(from, to);
 }
 
+/**
+ * Rows stored per transaction. A transaction issues all its writes in one main-thread task (each
+ * record is cloned there), so a thousand-row page in one go blocks the page for a few hundred
+ * milliseconds; chunks of this size keep every task short at the same total cost.
+ */
+export const MERGE_CHUNK = 250;
+
 /** Stores the rows the merge rule takes; returns how many it stored. */
 export async function mergeRows<R extends Mirrored>(
   kind: EntityKind<R>,
   rows: readonly R[],
   pendingDelete: ReadonlySet<string>,
 ): Promise<number> {
-  return db.transaction("rw", kind.table, async () => {
-    const local = await kind.table.bulkGet(rows.map((row) => row.id));
-    const taken = rows.filter((row, i) => kind.takesRow(local[i], row, pendingDelete.has(row.id)));
-    await kind.table.bulkPut(taken);
-    return taken.length;
-  });
+  let stored = 0;
+  for (let start = 0; start < rows.length; start += MERGE_CHUNK) {
+    const chunk = rows.slice(start, start + MERGE_CHUNK);
+    stored += await db.transaction("rw", kind.table, async () => {
+      const local = await kind.table.bulkGet(chunk.map((row) => row.id));
+      const taken = chunk.filter((row, i) =>
+        kind.takesRow(local[i], row, pendingDelete.has(row.id)),
+      );
+      await kind.table.bulkPut(taken);
+      return taken.length;
+    });
+  }
+  return stored;
 }
 
 /**
