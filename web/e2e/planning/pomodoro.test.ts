@@ -1,0 +1,123 @@
+// The pomodoro timer in Chromium against the real service: started from a task card, it keeps
+// running across screens; a jump of the page's clock past the phase's end (as after a suspended
+// machine) ends the phase with a notification, and the recorded session shows on /pomodoro and
+// reaches the backend, where another account does not see it.
+import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import type { SupabaseClient } from "@supabase/supabase-js";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { launchBrowser } from "../../../tests/support/browser";
+import { createConfirmedUser, signInInMemory } from "../../../tests/support/clients";
+
+const webUrl = inject("webUrl");
+const password = "correct horse battery staple";
+const taskTitle = "Relire le chapitre 3";
+
+let browser: Browser;
+let context: BrowserContext;
+let page: Page;
+let backend: SupabaseClient;
+
+async function signIn(tag: string) {
+  const email = `${tag}-${Date.now()}@example.test`;
+  await createConfirmedUser(webUrl, inject("serviceRoleKey"), email, password);
+  return signInInMemory(webUrl, inject("anonKey"), email, password);
+}
+
+const widget = () => page.getByTestId("pomodoro-widget");
+
+beforeAll(async () => {
+  const signedIn = await signIn("pomodoro");
+  backend = signedIn.client;
+  browser = await launchBrowser();
+  context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  await context.grantPermissions(["notifications"], { origin: webUrl });
+  await context.addInitScript(
+    ({ session }) => {
+      if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", session);
+      // A one-minute work phase, as the widget's settings panel would save it.
+      localStorage.setItem("pomodoro_settings", JSON.stringify({ workDuration: 1 }));
+      // Notifications the page shows are kept where the test can read them.
+      const shown: { title: string; body?: string }[] = [];
+      (window as unknown as { shownNotifications: typeof shown }).shownNotifications = shown;
+      const Real = window.Notification;
+      class Recorded extends Real {
+        constructor(title: string, options?: NotificationOptions) {
+          super(title, options);
+          shown.push({ title, body: options?.body });
+        }
+      }
+      window.Notification = Recorded as typeof Notification;
+    },
+    { session: signedIn.session },
+  );
+  await context.clock.install();
+  page = await context.newPage();
+  await page.goto(`${webUrl}/tasks`);
+  await page.getByRole("heading", { name: "Mes Tâches" }).waitFor({ timeout: 60_000 });
+});
+
+afterAll(async () => {
+  await context?.close();
+  await browser?.close();
+});
+
+describe("pomodoro timer", () => {
+  it("runs from a task card across screens and records the finished work phase", async () => {
+    await page.getByRole("button", { name: "Nouvelle tâche" }).click();
+    const form = page.getByRole("dialog", { name: "Créer une nouvelle tâche" });
+    await form.getByLabel("Titre *").fill(taskTitle);
+    await form.getByRole("button", { name: "Créer la tâche" }).click();
+    const card = page.getByTestId("task-card").filter({ hasText: taskTitle });
+    await card.waitFor();
+    const taskId = await card.getAttribute("data-task-id");
+
+    await card.getByRole("button", { name: "Actions" }).click();
+    await page.getByRole("menuitem", { name: "Démarrer Pomodoro" }).click();
+    await widget().waitFor();
+    expect(await widget().getAttribute("data-status")).toBe("work");
+    await expect.poll(() => page.getByRole("timer").textContent()).toMatch(/^00:[0-5]\d$/);
+
+    // Client-side moves keep the program, and so the timer, running.
+    await page.keyboard.press("g");
+    await page.keyboard.press("d");
+    await page.waitForURL((url) => url.pathname === "/dashboard");
+    expect(await widget().getAttribute("data-status")).toBe("work");
+
+    await page.clock.fastForward("01:05");
+    await page.getByRole("button", { name: "Pomodoro Timer" }).waitFor();
+    await expect
+      .poll(() =>
+        page.evaluate(
+          () => (window as unknown as { shownNotifications: unknown[] }).shownNotifications,
+        ),
+      )
+      .toEqual([
+        { title: "✅ Session de travail terminée !", body: "Temps de prendre une pause." },
+      ]);
+
+    await page.keyboard.press("g");
+    await page.keyboard.press("p");
+    await page.getByRole("heading", { name: "Statistiques Pomodoro" }).waitFor();
+    const recent = page.getByRole("list", { name: "Sessions récentes" }).getByRole("listitem");
+    await recent.first().waitFor();
+    expect(await recent.count()).toBe(1);
+    expect(await recent.first().textContent()).toMatch(/1 minutes.*Complétée/);
+    expect(await page.getByTestId("figure-Aujourd'hui").textContent()).toBe("1");
+    expect(await page.getByTestId("figure-Taux de complétion").textContent()).toBe("100%");
+
+    await expect
+      .poll(async () => (await backend.from("pomodoro_sessions").select("*")).data)
+      .toMatchObject([
+        { task_id: taskId, session_type: "work", duration_minutes: 1, was_interrupted: false },
+      ]);
+    const other = await signIn("pomodoro-other");
+    const { data: seen } = await other.client.from("pomodoro_sessions").select("*");
+    expect(seen).toEqual([]);
+    const { data: changed } = await other.client
+      .from("pomodoro_sessions")
+      .update({ duration_minutes: 99 })
+      .neq("id", "00000000-0000-0000-0000-000000000000")
+      .select();
+    expect(changed).toEqual([]);
+  });
+});
