@@ -10,7 +10,7 @@ import {
   recordWorkSession,
   type PomodoroSession,
   type TodayStats,
-} from "../../../store";
+} from "../../../store/entities/pomodoroSessions";
 import { announcePhaseEnd, askNotificationPermissionOnce } from "./alerts";
 import { loadSettings, saveSettings, type PomodoroSettings } from "./settings";
 
