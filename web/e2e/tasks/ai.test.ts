@@ -78,7 +78,7 @@ describe("AI task assistance", () => {
     const children = (await backendTasks()).filter((t) => t.parent_task_id === parentId);
     for (const child of children) {
       expect(child).toMatchObject({ status: "todo", priority: "medium", ai_generated: true });
-      expect(await card(child.title as string).count()).toBe(1);
+      expect(await page.locator(`[data-task-id="${String(child.id)}"]`).count()).toBe(1);
     }
   });
 
