@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const recorded = vi.hoisted(() => [] as unknown[]);
 const announced = vi.hoisted(() => [] as string[]);
-vi.mock("../../../store", () => ({
+vi.mock("../../../store/entities/pomodoroSessions", () => ({
   recordWorkSession: async (input: unknown) => void recorded.push(input),
   listPomodoroSessions: async () => [],
   pomodoroSessionsForTask: async () => [],
