@@ -28,9 +28,8 @@ function Figure(props: { title: string; value: string | number; detail: string }
 
 export default function PomodoroPage() {
   const [data, setData] = useState<{ sessions: PomodoroSession[]; today: TodayStats } | null>(null);
-  // A work phase that ends while the screen is open shows up at once.
-  const completedCount = usePomodoroStore((s) => s.sessionsCompleted);
-  const status = usePomodoroStore((s) => s.status);
+  // A session recorded while the screen is open shows up at once.
+  const recorded = usePomodoroStore((s) => s.sessionsRecorded);
 
   useEffect(() => {
     let active = true;
@@ -44,7 +43,7 @@ export default function PomodoroPage() {
     return () => {
       active = false;
     };
-  }, [completedCount, status]);
+  }, [recorded]);
 
   const title = "Statistiques Pomodoro";
   const subtitle = "Suivez votre productivité et vos sessions de travail";

@@ -10,6 +10,7 @@ import {
   recordWorkSession,
   type PomodoroSession,
   type TodayStats,
+  type WorkSessionInput,
 } from "../../../store/entities/pomodoroSessions";
 import { announcePhaseEnd, askNotificationPermissionOnce } from "./alerts";
 import { loadSettings, saveSettings, type PomodoroSettings } from "./settings";
@@ -28,6 +29,8 @@ interface PomodoroState {
   currentTaskId: string | null;
   /** Work phases completed since the program started. */
   sessionsCompleted: number;
+  /** Sessions recorded since the program started (screens reload their lists when it moves). */
+  sessionsRecorded: number;
   settings: PomodoroSettings;
   isFocusMode: boolean;
   /** The phase running or paused, and its full length in seconds (for the progress ring). */
@@ -95,12 +98,16 @@ export const usePomodoroStore = create<PomodoroState>()((set, get) => {
     }
   }
 
+  function record(input: WorkSessionInput) {
+    void recordWorkSession(input).then(() => set({ sessionsRecorded: get().sessionsRecorded + 1 }));
+  }
+
   function finish(phase: PomodoroPhase) {
     stopTicking();
     const { settings, currentTaskId } = get();
     announcePhaseEnd(phase === "work" ? "work" : "break", settings);
     if (phase === "work") {
-      void recordWorkSession({
+      record({
         taskId: currentTaskId,
         durationMinutes: settings.workDuration,
         interrupted: false,
@@ -116,6 +123,7 @@ export const usePomodoroStore = create<PomodoroState>()((set, get) => {
     timeRemaining: 0,
     currentTaskId: null,
     sessionsCompleted: 0,
+    sessionsRecorded: 0,
     settings: loadSettings(),
     isFocusMode: false,
     phase: null,
@@ -158,7 +166,7 @@ export const usePomodoroStore = create<PomodoroState>()((set, get) => {
         const remaining = endsAt === null ? timeRemaining : secondsLeft(endsAt);
         const elapsed = phaseSeconds - remaining;
         if (elapsed > 0) {
-          void recordWorkSession({
+          record({
             taskId: currentTaskId,
             durationMinutes: Math.ceil(elapsed / 60),
             interrupted: remaining > 0,
