@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { launchBrowser } from "../../../tests/support/browser";
+import { launchBrowser, openSignedIn } from "../../../tests/support/browser";
 import { createConfirmedUser, signInInMemory } from "../../../tests/support/clients";
 
 const webUrl = inject("webUrl");
@@ -30,30 +30,30 @@ beforeAll(async () => {
   const signedIn = await signIn("pomodoro");
   backend = signedIn.client;
   browser = await launchBrowser();
-  context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  await context.grantPermissions(["notifications"], { origin: webUrl });
-  await context.addInitScript(
-    ({ session }) => {
-      if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", session);
-      // A one-minute work phase, as the widget's settings panel would save it.
-      localStorage.setItem("pomodoro_settings", JSON.stringify({ workDuration: 1 }));
-      // Notifications the page shows are kept where the test can read them.
-      const shown: { title: string; body?: string }[] = [];
-      (window as unknown as { shownNotifications: typeof shown }).shownNotifications = shown;
-      const Real = window.Notification;
-      class Recorded extends Real {
-        constructor(title: string, options?: NotificationOptions) {
-          super(title, options);
-          shown.push({ title, body: options?.body });
+  ({ context, page } = await openSignedIn(
+    browser,
+    `${webUrl}/tasks`,
+    signedIn.session,
+    "Mes Tâches",
+    async (context) => {
+      await context.grantPermissions(["notifications"], { origin: webUrl });
+      await context.addInitScript(() => {
+        // A one-minute work phase, as the widget's settings panel would save it.
+        localStorage.setItem("pomodoro_settings", JSON.stringify({ workDuration: 1 }));
+        // Notifications the page shows are kept where the test can read them.
+        const shown: { title: string; body?: string }[] = [];
+        (window as unknown as { shownNotifications: typeof shown }).shownNotifications = shown;
+        const Real = window.Notification;
+        class Recorded extends Real {
+          constructor(title: string, options?: NotificationOptions) {
+            super(title, options);
+            shown.push({ title, body: options?.body });
+          }
         }
-      }
-      window.Notification = Recorded as typeof Notification;
+        window.Notification = Recorded as typeof Notification;
+      });
     },
-    { session: signedIn.session },
-  );
-  page = await context.newPage();
-  await page.goto(`${webUrl}/tasks`);
-  await page.getByRole("heading", { name: "Mes Tâches" }).waitFor({ timeout: 60_000 });
+  ));
 });
 
 afterAll(async () => {

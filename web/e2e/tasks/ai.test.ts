@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { launchBrowser } from "../../../tests/support/browser";
+import { launchBrowser, openSignedIn } from "../../../tests/support/browser";
 import { createConfirmedUser, signInInMemory } from "../../../tests/support/clients";
 
 const webUrl = inject("webUrl");
@@ -46,13 +46,12 @@ beforeAll(async () => {
   const signedIn = await signInInMemory(webUrl, inject("anonKey"), email, password);
   backend = signedIn.client;
   browser = await launchBrowser();
-  context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  await context.addInitScript((value) => {
-    if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", value);
-  }, signedIn.session);
-  page = await context.newPage();
-  await page.goto(`${webUrl}/tasks`);
-  await page.getByRole("heading", { name: "Mes Tâches" }).waitFor({ timeout: 60_000 });
+  ({ context, page } = await openSignedIn(
+    browser,
+    `${webUrl}/tasks`,
+    signedIn.session,
+    "Mes Tâches",
+  ));
 });
 
 afterAll(async () => {

@@ -2,7 +2,7 @@
 // by status with a small ring, the remaining time and the pause/resume, stop and focus buttons.
 import * as Popover from "@radix-ui/react-popover";
 import { Maximize2, Pause, Play, Square, Timer } from "lucide-react";
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { Button } from "../../../ui/Button";
 import { cn } from "../../../ui/cn";
 import { clock, elapsedShare, STATUS_PILL } from "./display";
@@ -32,13 +32,28 @@ function IdleButton() {
   );
 }
 
+/** A small round button of the pill, named by its hint. */
+function PillButton(props: { label: string; onClick(): void; children: ReactNode }) {
+  return (
+    <Button
+      variant="ghost"
+      size="icon"
+      className="size-6 rounded-full text-current hover:bg-white/20 [&_svg]:size-3.5"
+      title={props.label}
+      aria-label={props.label}
+      onClick={props.onClick}
+    >
+      {props.children}
+    </Button>
+  );
+}
+
 export function PomodoroWidget() {
   const status = usePomodoroStore((s) => s.status);
   const timeRemaining = usePomodoroStore((s) => s.timeRemaining);
   const phaseSeconds = usePomodoroStore((s) => s.phaseSeconds);
   if (status === "idle") return <IdleButton />;
   const store = usePomodoroStore.getState;
-  const iconButton = "size-6 rounded-full text-current hover:bg-white/20 [&_svg]:size-3.5";
   return (
     <div
       data-testid="pomodoro-widget"
@@ -50,48 +65,20 @@ export function PomodoroWidget() {
         {clock(timeRemaining)}
       </span>
       {status === "paused" ? (
-        <Button
-          variant="ghost"
-          size="icon"
-          className={iconButton}
-          title="Reprendre"
-          aria-label="Reprendre"
-          onClick={() => store().resume()}
-        >
+        <PillButton label="Reprendre" onClick={() => store().resume()}>
           <Play aria-hidden />
-        </Button>
+        </PillButton>
       ) : (
-        <Button
-          variant="ghost"
-          size="icon"
-          className={iconButton}
-          title="Pause"
-          aria-label="Pause"
-          onClick={() => store().pause()}
-        >
+        <PillButton label="Pause" onClick={() => store().pause()}>
           <Pause aria-hidden />
-        </Button>
+        </PillButton>
       )}
-      <Button
-        variant="ghost"
-        size="icon"
-        className={iconButton}
-        title="Arrêter"
-        aria-label="Arrêter"
-        onClick={() => store().stop()}
-      >
+      <PillButton label="Arrêter" onClick={() => store().stop()}>
         <Square aria-hidden />
-      </Button>
-      <Button
-        variant="ghost"
-        size="icon"
-        className={iconButton}
-        title="Mode Focus"
-        aria-label="Mode Focus"
-        onClick={() => store().setFocusMode(true)}
-      >
+      </PillButton>
+      <PillButton label="Mode Focus" onClick={() => store().setFocusMode(true)}>
         <Maximize2 aria-hidden />
-      </Button>
+      </PillButton>
     </div>
   );
 }
