@@ -60,13 +60,18 @@ afterAll(async () => {
 });
 
 describe("AI task assistance", () => {
-  it("breaks a task into child tasks created on the backend", async () => {
+  it("breaks a task into child tasks filed in its folder on the backend", async () => {
+    await page.getByRole("button", { name: "Nouveau dossier" }).click();
+    await page.getByLabel("Nom du dossier *").fill("Release");
+    await page.getByRole("button", { name: "Créer", exact: true }).click();
+    await page.getByRole("treeitem", { name: "Release" }).click();
     const title = "Préparer la release";
     const parentId = await createTask(title, "Rédiger les notes, tester le paquet et publier");
     await cardAction(title, "Décomposer (Sous-tâches)");
     const done = toast("Subtasks generated successfully");
     await done.waitFor();
     const description = (await done.textContent()) ?? "";
+    expect(description).toContain(" in parent folder • ");
     expect(description).toContain("Local engine (no AI provider configured)");
     const count = Number(/Created (\d+) subtasks/.exec(description)?.[1]);
     expect(count).toBeGreaterThan(0);
@@ -79,6 +84,15 @@ describe("AI task assistance", () => {
       expect(child).toMatchObject({ status: "todo", priority: "medium", ai_generated: true });
       expect(await page.locator(`[data-task-id="${String(child.id)}"]`).count()).toBe(1);
     }
+    const { data: links } = await backend.from("task_folders").select("task_id, folder_id");
+    const folderId = links!.find((l) => l.task_id === parentId)!.folder_id;
+    expect(
+      links!
+        .filter((l) => l.folder_id === folderId)
+        .map((l) => l.task_id)
+        .sort(),
+    ).toEqual([parentId, ...children.map((c) => c.id as string)].sort());
+    await page.getByRole("button", { name: "Tous les tâches" }).click();
   });
 
   it("saves suggested prompts on the task without duplicates", async () => {
