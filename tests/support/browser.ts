@@ -1,6 +1,6 @@
 // Debian's Chromium through playwright-core, with the flags every browser test uses, and pages
 // that record what went wrong in them (console errors, uncaught exceptions, failed requests).
-import { chromium, type Browser, type Page } from "playwright-core";
+import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 
 /** Debian's Chromium; tests never download a browser of their own. */
 export const CHROMIUM_PATH = "/usr/bin/chromium";
@@ -57,4 +57,27 @@ export async function settledPath(
     .waitForURL((url) => url.pathname === expected, { timeout: timeoutMs })
     .catch(() => undefined);
   return new URL(page.url()).pathname;
+}
+
+/**
+ * A page of a new context signed in with `session` (the stored session text, as
+ * signInInMemory gives it), opened at `address` once a heading named `heading` shows.
+ * `prepare` runs on the context first (permissions, init scripts).
+ */
+export async function openSignedIn(
+  browser: Browser,
+  address: string,
+  session: string,
+  heading: string,
+  prepare?: (context: BrowserContext) => Promise<void>,
+): Promise<{ context: BrowserContext; page: Page }> {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  await context.addInitScript((value) => {
+    if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", value);
+  }, session);
+  await prepare?.(context);
+  const page = await context.newPage();
+  await page.goto(address);
+  await page.getByRole("heading", { name: heading }).waitFor({ timeout: 60_000 });
+  return { context, page };
 }

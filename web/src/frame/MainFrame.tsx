@@ -18,6 +18,7 @@ import {
 } from "./backgroundServices";
 import { useTheme } from "./theme";
 import { FirstLoadProgress } from "./FirstLoadProgress";
+import { FocusView } from "../features/planning/pomodoro/FocusView";
 
 // The documentation page is a build setting; without one its palette entry says so.
 const DOCS_URL = (import.meta as { env?: Record<string, string | undefined> }).env?.VITE_DOCS_URL;
@@ -71,7 +72,7 @@ export default function MainFrame() {
 
   return (
     <div className="flex min-h-screen flex-col">
-      {/* The pomodoro focus view (above everything) joins here with the pomodoro timer. */}
+      <FocusView />
       <Header />
       <main className="flex-1">
         <Outlet />

@@ -1,5 +1,5 @@
 // The header's menus: the page menu (navigation list), "Nouveau", "Outils" and the account menu,
-// and the controls whose features come later (search, bell, pomodoro widget, install), shown
+// the pomodoro widget, and the controls whose features come later (search, bell, install), shown
 // disabled with a hint.
 import {
   Bell,
@@ -8,7 +8,6 @@ import {
   LogOut,
   Plus,
   Search,
-  Timer,
   Download,
   User,
   Wrench,
@@ -146,15 +145,7 @@ export function NotificationBell() {
   );
 }
 
-export function PomodoroWidget() {
-  return (
-    <Unavailable hint="Le minuteur Pomodoro arrive bientôt">
-      <Button variant="ghost" size="icon" disabled aria-label="Pomodoro">
-        <Timer aria-hidden />
-      </Button>
-    </Unavailable>
-  );
-}
+export { PomodoroWidget } from "../features/planning/pomodoro/PomodoroWidget";
 
 export function InstallButton() {
   return (

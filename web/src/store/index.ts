@@ -31,6 +31,14 @@ export { useTaskStore } from "./entities/taskStore";
 export { useNoteStore } from "./entities/noteStore";
 export { useFolderStore, FOLDER_ENTITY_TYPE } from "./entities/folderStore";
 export { useSyncStore, syncHint } from "./syncStore";
+export {
+  recordWorkSession,
+  listPomodoroSessions,
+  pomodoroSessionsForTask,
+  pomodoroTodayStats,
+  type PomodoroSession,
+  type TodayStats,
+} from "./entities/pomodoroSessions";
 export { apiRequest, ApiError, type ApiRequest } from "./api";
 export * from "./auth";
 export { readCredits, watchCredits, INITIAL_CREDITS, type Credits } from "./credits";

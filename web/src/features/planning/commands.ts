@@ -1,6 +1,7 @@
-// The planning features' commands: the pomodoro start (not built yet, so listed disabled) and the
-// keys of the calendar, kanban and pomodoro screens listed in the shortcuts help.
+// The planning features' commands: the pomodoro start and the keys of the calendar, kanban
+// and pomodoro screens listed in the shortcuts help.
 import { reference, type Command } from "../../frame/commands";
+import { usePomodoroStore } from "./pomodoro/pomodoroStore";
 
 export const planningCommands: readonly Command[] = [
   {
@@ -8,7 +9,7 @@ export const planningCommands: readonly Command[] = [
     label: "Start Pomodoro Timer",
     keywords: ["start", "pomodoro", "timer", "focus"],
     palette: "Actions",
-    unavailable: "Le minuteur Pomodoro arrive bientôt",
+    perform: () => usePomodoroStore.getState().startWork(),
   },
   reference("Calendar", ["T"], "Go to today"),
   reference("Calendar", ["←"], "Previous period"),

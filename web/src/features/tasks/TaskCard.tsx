@@ -20,6 +20,8 @@ import {
   DropdownMenuTrigger,
 } from "../../ui/DropdownMenu";
 import { FolderSelectorDialog } from "../organisation/FolderSelectorDialog";
+import { usePomodoroStore } from "../planning/pomodoro/pomodoroStore";
+import { useTaskAi } from "./ai/TaskAiMenuItems";
 import { NOT_YET, PRIORITY_LABEL, PRIORITY_TONE, STATUS_OPTIONS } from "./labels";
 
 export interface TaskCardProps {
@@ -43,6 +45,7 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
   const folderIds = useFolderStore((s) => s.taskFolders[task.id] ?? EMPTY);
   const folders = useFolderStore((s) => s.folders);
   const [organising, setOrganising] = useState(false);
+  const ai = useTaskAi(task);
   const done = task.status === "done";
   const folderNames = folderIds
     .map((id) => folders.find((f) => f.id === id && !f.deleted_at)?.name)
@@ -116,8 +119,7 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
         </DropdownMenuTrigger>
         <DropdownMenuContent align="start">
           <DropdownMenuLabel>IA & Productivité</DropdownMenuLabel>
-          <Later label="Suggérer des prompts" />
-          <Later label="Décomposer (Sous-tâches)" />
+          {ai.items}
           <DropdownMenuSeparator />
           <DropdownMenuLabel>Organisation</DropdownMenuLabel>
           <DropdownMenuItem onSelect={() => setOrganising(true)}>Organiser</DropdownMenuItem>
@@ -128,7 +130,9 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
           <Later label="Partager" />
           <Later label="Afficher commentaires" />
           <DropdownMenuSeparator />
-          <Later label="Démarrer Pomodoro" />
+          <DropdownMenuItem onSelect={() => usePomodoroStore.getState().startWork(task.id)}>
+            Démarrer Pomodoro
+          </DropdownMenuItem>
         </DropdownMenuContent>
       </DropdownMenu>
       {folderNames.length > 0 && (
@@ -172,6 +176,7 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
           onComplete={() => toast.success("Dossiers mis à jour")}
         />
       )}
+      {ai.dialog}
     </article>
   );
 });

@@ -3,7 +3,7 @@
 // only, so leaving the screen resets it.
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useSearchParams } from "react-router";
-import { FolderTree as FolderIcon, Plus, Sparkles } from "lucide-react";
+import { FolderTree as FolderIcon, Plus } from "lucide-react";
 import { useFolderStore, useTaskStore } from "../../store";
 import { Button } from "../../ui/Button";
 import {
@@ -15,15 +15,14 @@ import {
 } from "../../ui/Dialog";
 import { EmptyState } from "../../ui/EmptyState";
 import { PageLayout } from "../../ui/PageLayout";
-import { UnavailableButton } from "../../ui/Unavailable";
 import { FolderTree } from "../organisation/FolderTree";
 import { DeleteTaskDialog } from "./DeleteTaskDialog";
 import { TaskDetailDialog } from "./TaskDetailDialog";
 import { TaskFiltersBar } from "./TaskFiltersBar";
 import { TaskForm } from "./TaskForm";
 import { TaskList } from "./TaskList";
+import { PrioritizeButton } from "./ai/PrioritizeButton";
 import { DEFAULT_FILTERS, filterTasks, hasActiveFilter, type TaskFilters } from "./taskFilters";
-import { NOT_YET } from "./labels";
 
 export default function TasksPage() {
   const tasks = useTaskStore((s) => s.tasks);
@@ -97,9 +96,7 @@ export default function TasksPage() {
       }
       actions={
         <>
-          <UnavailableButton hint={NOT_YET}>
-            <Sparkles /> AI Prioritize
-          </UnavailableButton>
+          <PrioritizeButton />
           <Button onClick={() => setCreating(true)}>
             <Plus /> Nouvelle tâche
           </Button>
