@@ -106,7 +106,8 @@ describe("route tree", () => {
       components.add(loaded.Component);
     }
     expect(components.size).toBe(pages.length);
-  });
+    // The first import of each screen transforms its libraries (the editor, charts, the calendar).
+  }, 60_000);
 
   it.each(pages.map((page) => [page.path, page] as const))(
     "renders %s with its heading in its frame",
