@@ -5,11 +5,13 @@ import type { EntityKind } from "./entities/kind";
 import { folderKind } from "./entities/folder";
 import { taskKind } from "./entities/task";
 import { noteKind } from "./entities/note";
+import { timeBlockKind } from "./entities/timeBlock";
 
 export const kinds: readonly EntityKind[] = [
   folderKind,
   taskKind,
   noteKind,
+  timeBlockKind,
 ] as unknown as readonly EntityKind[];
 
 export function kindOf(entityType: string): EntityKind | undefined {
