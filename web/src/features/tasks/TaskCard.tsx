@@ -20,6 +20,7 @@ import {
   DropdownMenuTrigger,
 } from "../../ui/DropdownMenu";
 import { FolderSelectorDialog } from "../organisation/FolderSelectorDialog";
+import { BlockTimeDialog, TaskTimeBlocks } from "../planning/calendar/TaskTimeBlocks";
 import { NOT_YET, PRIORITY_LABEL, PRIORITY_TONE, STATUS_OPTIONS } from "./labels";
 
 export interface TaskCardProps {
@@ -43,6 +44,7 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
   const folderIds = useFolderStore((s) => s.taskFolders[task.id] ?? EMPTY);
   const folders = useFolderStore((s) => s.folders);
   const [organising, setOrganising] = useState(false);
+  const [blocking, setBlocking] = useState(false);
   const done = task.status === "done";
   const folderNames = folderIds
     .map((id) => folders.find((f) => f.id === id && !f.deleted_at)?.name)
@@ -122,7 +124,7 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
           <DropdownMenuLabel>Organisation</DropdownMenuLabel>
           <DropdownMenuItem onSelect={() => setOrganising(true)}>Organiser</DropdownMenuItem>
           <Later label="Gérer rappels" />
-          <Later label="Bloquer du temps" />
+          <DropdownMenuItem onSelect={() => setBlocking(true)}>Bloquer du temps</DropdownMenuItem>
           <DropdownMenuSeparator />
           <DropdownMenuLabel>Collaboration</DropdownMenuLabel>
           <Later label="Partager" />
@@ -163,6 +165,8 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
         {tags.length > 3 && <Badge>+{tags.length - 3}</Badge>}
         {!task.synced && <Badge tone="orange">Non synchronisé</Badge>}
       </div>
+      <TaskTimeBlocks taskId={task.id} />
+      <BlockTimeDialog taskId={task.id} open={blocking} onClose={() => setBlocking(false)} />
       {organising && (
         <FolderSelectorDialog
           open
