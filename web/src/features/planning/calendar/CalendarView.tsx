@@ -3,9 +3,10 @@
 // each view. Its own toolbar is hidden: the screen's header drives the view and the date.
 import { useMemo } from "react";
 import { Calendar, dateFnsLocalizer, type Formats, type View } from "react-big-calendar";
-import withDragAndDrop, {
-  type DragFromOutsideItemArgs,
-  type EventInteractionArgs,
+import * as dragAndDrop from "react-big-calendar/lib/addons/dragAndDrop";
+import type {
+  DragFromOutsideItemArgs,
+  EventInteractionArgs,
 } from "react-big-calendar/lib/addons/dragAndDrop";
 import { format, getDay, parse, startOfWeek } from "date-fns";
 import { enUS, fr } from "date-fns/locale";
@@ -22,6 +23,14 @@ const localizer = dateFnsLocalizer({
   locales: { "en-US": enUS, fr },
 });
 
+// The addon ships CommonJS only, and the production bundle wraps its default export once more
+// than the development server does: take the function wherever it landed.
+type WithDragAndDrop = typeof dragAndDrop.default;
+const wrapped = dragAndDrop as unknown as {
+  default: WithDragAndDrop | { default: WithDragAndDrop };
+};
+const withDragAndDrop: WithDragAndDrop =
+  typeof wrapped.default === "function" ? wrapped.default : wrapped.default.default;
 const DnDCalendar = withDragAndDrop<CalendarEvent>(Calendar);
 
 const range =
