@@ -37,6 +37,7 @@ const common: Case[] = [
 const expectations: Record<string, Case[]> = {
   folder: common,
   task: common,
+  timeblock: common,
   note: [
     ...common,
     [
