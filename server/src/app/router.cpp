@@ -6,6 +6,7 @@
 
 #include "api/service.hpp"
 #include "auth/caller.hpp"
+#include "feeds/calendar_feed.hpp"
 #include "rest/errors.hpp"
 #include "rest/handler.hpp"
 #include "storage/disk.hpp"
@@ -85,6 +86,9 @@ http::Response dispatch(const http::Request& req, AppContext& ctx) {
     std::string_view path = req.path;
     if (path == "/health") return http::Response::json(200, R"({"status":"ok"})");
     if (starts_with(path, "/api/")) return api::handle_api(req, ctx.pool, ctx.secrets);
+    // Calendar apps subscribe without a session: the secret in the address is the key.
+    if (starts_with(path, feeds::k_feed_prefix))
+        return feeds::handle_calendar_feed(req, ctx.pool, ctx.secrets.encryption_key);
     if (starts_with(path, "/storage/v1/")) {
         // Public and signed-URL reads need no key, so the caller is resolved but not required.
         auto who = auth::verify_caller(req.header("apikey"), req.header("authorization"),

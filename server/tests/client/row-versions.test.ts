@@ -1,4 +1,4 @@
-// Row versions of tasks, notes and folders: every update raises `version` whatever the client
+// Row versions of tasks, notes, folders and time blocks: every update raises `version` whatever the client
 // sends, a write based on an older version is refused as stale (409) and changes nothing, and
 // an update never leaves `base_version` stored. Another account can neither write nor probe the row.
 import { randomUUID } from "node:crypto";
@@ -17,11 +17,18 @@ const rows: Record<string, (owner: User) => Record<string, unknown>> = {
   tasks: (owner) => ({ user_id: owner.id, title: "t", status: "todo", priority: "low" }),
   notes: (owner) => ({ user_id: owner.id, title: "n", content: "x" }),
   folders: (owner) => ({ user_id: owner.id, name: "f" }),
+  timeblocks: (owner) => ({
+    user_id: owner.id,
+    title: "b",
+    start_time: "2026-03-10T09:00:00Z",
+    end_time: "2026-03-10T10:00:00Z",
+  }),
 };
 const readView: Record<string, string> = {
   tasks: "tasks_decrypted",
   notes: "notes_decrypted",
   folders: "folders",
+  timeblocks: "timeblocks",
 };
 
 describe.each(Object.keys(rows))("%s", (table) => {

@@ -30,6 +30,9 @@ export { onAccountChange } from "./account";
 export { useTaskStore } from "./entities/taskStore";
 export { useNoteStore } from "./entities/noteStore";
 export { useFolderStore, FOLDER_ENTITY_TYPE } from "./entities/folderStore";
+export { useTimeBlockStore, spansOverlap, type NewTimeBlock } from "./entities/timeBlockStore";
+export { DEFAULT_TIME_BLOCK_COLOR } from "./entities/timeBlock";
+export type { TimeBlock } from "./tables";
 export { useSyncStore, syncHint } from "./syncStore";
 export {
   recordWorkSession,

@@ -6,12 +6,14 @@ import { folderKind } from "./entities/folder";
 import { taskKind } from "./entities/task";
 import { noteKind } from "./entities/note";
 import { pomodoroSessionKind } from "./entities/pomodoroSession";
+import { timeBlockKind } from "./entities/timeBlock";
 
 export const kinds: readonly EntityKind[] = [
   folderKind,
   taskKind,
   noteKind,
   pomodoroSessionKind,
+  timeBlockKind,
 ] as unknown as readonly EntityKind[];
 
 export function kindOf(entityType: string): EntityKind | undefined {

@@ -40,7 +40,7 @@ function toDate(value: unknown): Date | undefined {
 }
 
 /** Converts the named fields to dates, dropping those without a value. */
-function withDates(row: Row, required: string[], optional: string[]): Row {
+export function withDates(row: Row, required: string[], optional: string[]): Row {
   const out: Row = { ...row, synced: true };
   if (typeof row.version === "number") out.remote_version = row.version;
   for (const key of required) out[key] = toDate(row[key]);

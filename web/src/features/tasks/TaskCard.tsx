@@ -22,6 +22,7 @@ import {
 import { FolderSelectorDialog } from "../organisation/FolderSelectorDialog";
 import { usePomodoroStore } from "../planning/pomodoro/pomodoroStore";
 import { useTaskAi } from "./ai/TaskAiMenuItems";
+import { BlockTimeDialog, TaskTimeBlocks } from "../planning/calendar/TaskTimeBlocks";
 import { NOT_YET, PRIORITY_LABEL, PRIORITY_TONE, STATUS_OPTIONS } from "./labels";
 
 export interface TaskCardProps {
@@ -46,6 +47,7 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
   const folders = useFolderStore((s) => s.folders);
   const [organising, setOrganising] = useState(false);
   const ai = useTaskAi(task);
+  const [blocking, setBlocking] = useState(false);
   const done = task.status === "done";
   const folderNames = folderIds
     .map((id) => folders.find((f) => f.id === id && !f.deleted_at)?.name)
@@ -124,7 +126,7 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
           <DropdownMenuLabel>Organisation</DropdownMenuLabel>
           <DropdownMenuItem onSelect={() => setOrganising(true)}>Organiser</DropdownMenuItem>
           <Later label="Gérer rappels" />
-          <Later label="Bloquer du temps" />
+          <DropdownMenuItem onSelect={() => setBlocking(true)}>Bloquer du temps</DropdownMenuItem>
           <DropdownMenuSeparator />
           <DropdownMenuLabel>Collaboration</DropdownMenuLabel>
           <Later label="Partager" />
@@ -167,6 +169,8 @@ export const TaskCard = memo(function TaskCard({ task, onOpen, onEdit, onDelete 
         {tags.length > 3 && <Badge>+{tags.length - 3}</Badge>}
         {!task.synced && <Badge tone="orange">Non synchronisé</Badge>}
       </div>
+      <TaskTimeBlocks taskId={task.id} />
+      <BlockTimeDialog taskId={task.id} open={blocking} onClose={() => setBlocking(false)} />
       {organising && (
         <FolderSelectorDialog
           open

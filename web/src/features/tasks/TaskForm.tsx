@@ -7,18 +7,14 @@ import { zodResolver } from "@hookform/resolvers/zod";
 import { X } from "lucide-react";
 import { addHours, endOfDay, startOfDay } from "date-fns";
 import { useTaskStore, type Task } from "../../store";
-import {
-  getRecurrenceDescription,
-  rRuleToPattern,
-  type RecurrencePattern,
-} from "../../store/entities/recurrence";
+import { rRuleToPattern, type RecurrencePattern } from "../../store/entities/recurrence";
 import { Button } from "../../ui/Button";
 import { Badge } from "../../ui/Badge";
 import { Input, Textarea } from "../../ui/Input";
 import { DateTimePicker } from "../../ui/DateTimePicker";
 import { FormField as Field } from "../../ui/FormField";
 import { Select } from "../../ui/Select";
-import { RecurrenceDialog } from "./RecurrenceDialog";
+import { RecurrenceField } from "./RecurrenceField";
 import { PRIORITY_OPTIONS, STATUS_OPTIONS } from "./labels";
 import {
   formDefaults,
@@ -39,7 +35,6 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
   const [recurrence, setRecurrence] = useState<RecurrencePattern | undefined>(() =>
     task?.recurrence_rule ? rRuleToPattern(task.recurrence_rule) : undefined,
   );
-  const [recurrenceOpen, setRecurrenceOpen] = useState(false);
   const [tagDraft, setTagDraft] = useState("");
   // An end the form filled in itself follows the start until the user picks one.
   const endFollowsStart = useRef(false);
@@ -192,30 +187,7 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
           />
         </Field>
       </div>
-      <Field label="Récurrence">
-        {recurrence ? (
-          <div className="flex flex-wrap items-center gap-2 text-sm">
-            <span data-testid="form-recurrence" className="min-w-0 break-words">
-              {getRecurrenceDescription(recurrence, "fr")}
-            </span>
-            <Button variant="outline" size="sm" onClick={() => setRecurrenceOpen(true)}>
-              Modifier
-            </Button>
-            <Button
-              variant="ghost"
-              size="icon"
-              aria-label="Retirer la récurrence"
-              onClick={() => setRecurrence(undefined)}
-            >
-              <X />
-            </Button>
-          </div>
-        ) : (
-          <Button variant="outline" onClick={() => setRecurrenceOpen(true)}>
-            Ajouter une récurrence
-          </Button>
-        )}
-      </Field>
+      <RecurrenceField value={recurrence} onChange={setRecurrence} />
       <Field label="Lien GitHub/GitLab" htmlFor="task-github">
         <Input
           id="task-github"
@@ -266,12 +238,6 @@ export function TaskForm({ task, folderId, onDone, onCancel }: TaskFormProps) {
           {formState.isSubmitting ? "Enregistrement..." : task ? "Mettre à jour" : "Créer la tâche"}
         </Button>
       </div>
-      <RecurrenceDialog
-        open={recurrenceOpen}
-        onOpenChange={setRecurrenceOpen}
-        value={recurrence}
-        onSave={setRecurrence}
-      />
     </form>
   );
 }

@@ -38,6 +38,7 @@ const expectations: Record<string, Case[]> = {
   folder: common,
   task: common,
   pomodoro_session: common,
+  timeblock: common,
   note: [
     ...common,
     [

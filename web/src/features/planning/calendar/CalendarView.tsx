@@ -1,0 +1,137 @@
+// The calendar grid (`CalendarView`): react-big-calendar's month, week, day and agenda views with
+// its drag-and-drop addon, weeks from Monday, 15-minute slots, English texts and the event look of
+// each view. Its own toolbar is hidden: the screen's header drives the view and the date.
+import { useMemo } from "react";
+import { Calendar, dateFnsLocalizer, type Formats, type View } from "react-big-calendar";
+import * as dragAndDrop from "react-big-calendar/lib/addons/dragAndDrop";
+import type {
+  DragFromOutsideItemArgs,
+  EventInteractionArgs,
+} from "react-big-calendar/lib/addons/dragAndDrop";
+import { format, getDay, parse, startOfWeek } from "date-fns";
+import { enUS, fr } from "date-fns/locale";
+import "react-big-calendar/lib/css/react-big-calendar.css";
+import "react-big-calendar/lib/addons/dragAndDrop/styles.css";
+import { getEventStyle, type CalendarEvent } from "./events";
+import { AGENDA_DAYS } from "./viewState";
+
+const localizer = dateFnsLocalizer({
+  format,
+  parse,
+  startOfWeek: (date: Date) => startOfWeek(date, { weekStartsOn: 1 }),
+  getDay,
+  locales: { "en-US": enUS, fr },
+});
+
+// The addon ships CommonJS only, and the production bundle wraps its default export once more
+// than the development server does: take the function wherever it landed.
+type WithDragAndDrop = typeof dragAndDrop.default;
+const wrapped = dragAndDrop as unknown as {
+  default: WithDragAndDrop | { default: WithDragAndDrop };
+};
+const withDragAndDrop: WithDragAndDrop =
+  typeof wrapped.default === "function" ? wrapped.default : wrapped.default.default;
+const DnDCalendar = withDragAndDrop<CalendarEvent>(Calendar);
+
+const range =
+  (pattern: string, end: string) =>
+  ({ start, end: last }: { start: Date; end: Date }) =>
+    `${format(start, pattern)} – ${format(last, end)}`;
+
+const FORMATS: Formats = {
+  dayHeaderFormat: "EEEE, MMMM d",
+  dayRangeHeaderFormat: range("MMM d", "MMM d, yyyy"),
+  agendaHeaderFormat: range("MMM d", "MMM d, yyyy"),
+  monthHeaderFormat: "MMMM yyyy",
+  weekdayFormat: "EEEE",
+  timeGutterFormat: "h a",
+  eventTimeRangeFormat: ({ start, end }) => `${format(start, "h:mma")} – ${format(end, "h:mma")}`,
+  dayFormat: "EEE d",
+};
+
+const HEX = /^#[0-9a-f]{6}$/i;
+
+/** Week and day views: a pale fill of the colour with a bar of the full colour on the left. */
+function timedStyle(event: CalendarEvent) {
+  const color = event.resource.color;
+  return {
+    backgroundColor: HEX.test(color) ? `${color}1f` : color,
+    borderLeft: `4px solid ${color}`,
+    color: "var(--foreground, inherit)",
+    opacity: event.resource.status === "done" ? 0.55 : 1,
+  };
+}
+
+function EventLabel({ event }: { event: CalendarEvent }) {
+  const done = event.resource.status === "done";
+  return (
+    <span className="flex min-w-0 items-center gap-1" data-testid="calendar-event">
+      {event.resource.type === "task" && (
+        <span
+          aria-hidden
+          className="inline-block size-1.5 shrink-0 rounded-full"
+          style={{ background: "currentColor" }}
+        />
+      )}
+      <span className={done ? "truncate line-through" : "truncate"}>{event.title}</span>
+    </span>
+  );
+}
+
+export interface CalendarViewProps {
+  view: Exclude<View, "work_week">;
+  date: Date;
+  events: CalendarEvent[];
+  onSelectSlot(slot: { start: Date; end: Date }): void;
+  onSelectEvent(event: CalendarEvent): void;
+  onEventDrop(args: EventInteractionArgs<CalendarEvent>): void;
+  onEventResize(args: EventInteractionArgs<CalendarEvent>): void;
+  onDropFromOutside(args: DragFromOutsideItemArgs): void;
+  dragFromOutsideItem(): CalendarEvent;
+  onNavigate(date: Date): void;
+}
+
+export function CalendarView(props: CalendarViewProps) {
+  const timed = props.view === "week" || props.view === "day";
+  const eventPropGetter = useMemo(
+    () => (event: CalendarEvent) => ({ style: timed ? timedStyle(event) : getEventStyle(event) }),
+    [timed],
+  );
+  return (
+    <DnDCalendar
+      localizer={localizer}
+      culture="en-US"
+      formats={FORMATS}
+      events={props.events}
+      view={props.view}
+      views={["month", "week", "day", "agenda"]}
+      date={props.date}
+      onView={() => undefined}
+      onNavigate={props.onNavigate}
+      toolbar={false}
+      step={15}
+      timeslots={4}
+      length={AGENDA_DAYS}
+      popup
+      selectable
+      resizable
+      startAccessor="start"
+      endAccessor="end"
+      allDayAccessor="allDay"
+      eventPropGetter={eventPropGetter}
+      dayPropGetter={(day) =>
+        format(day, "yyyy-MM-dd") === format(new Date(), "yyyy-MM-dd")
+          ? { className: "rbc-today" }
+          : {}
+      }
+      components={{ event: EventLabel }}
+      onSelectSlot={({ start, end }) => props.onSelectSlot({ start, end })}
+      onSelectEvent={props.onSelectEvent}
+      onEventDrop={props.onEventDrop}
+      onEventResize={props.onEventResize}
+      onDropFromOutside={props.onDropFromOutside}
+      dragFromOutsideItem={props.dragFromOutsideItem}
+      style={{ height: "100%", minHeight: 560 }}
+    />
+  );
+}

@@ -1,0 +1,210 @@
+// The calendar's events: tasks and time blocks turned into what the grids show
+// (`combineCalendarEvents`), recurring items expanded over the visible range, and the look of an
+// event (`getEventStyle`).
+import type { CSSProperties } from "react";
+import { DEFAULT_TIME_BLOCK_COLOR, type Task, type TimeBlock } from "../../../store";
+import { occurrencesBetween, readRule } from "./occurrences";
+import type { CalendarFilters } from "./viewState";
+
+export const PRIORITY_COLOR: Record<string, string> = {
+  low: "#34d399",
+  medium: "#94a3b8",
+  high: "#f87171",
+};
+
+/** Occurrences expanded per item and range: the first ones in time order. */
+export const MAX_OCCURRENCES = 100;
+const HOUR = 3_600_000;
+
+export interface EventResource {
+  type: "task" | "time-block";
+  taskId?: string;
+  timeBlockId?: string;
+  priority?: string;
+  status?: string;
+  color: string;
+  recurrenceRule?: string;
+  isRecurringInstance?: boolean;
+  /** The occurrence's date in UTC, "YYYY-MM-DD". */
+  instanceDate?: string;
+}
+
+export interface CalendarEvent {
+  id: string;
+  title: string;
+  start: Date;
+  end: Date;
+  allDay: boolean;
+  resource: EventResource;
+}
+
+export interface Range {
+  start: Date;
+  end: Date;
+}
+
+const utcDate = (date: Date) => date.toISOString().slice(0, 10);
+
+/** Task colour: its own when a backend row carries one, else its priority's. */
+export function taskColor(task: Task & { color?: string | null }): string {
+  return task.color || PRIORITY_COLOR[task.priority] || PRIORITY_COLOR.medium;
+}
+
+interface Recurring {
+  id: string;
+  title: string;
+  rule: string;
+  anchor: Date;
+  duration: number;
+  allDay: boolean;
+  exceptions: readonly string[];
+  resource: EventResource;
+}
+
+/** The item's occurrences in the range; none when its rule cannot be read. */
+function expand(item: Recurring, range: Range): CalendarEvent[] {
+  const rule = readRule(item.rule);
+  if (!rule) return [];
+  const events: CalendarEvent[] = [];
+  for (const occurrence of occurrencesBetween(
+    rule,
+    item.anchor,
+    range.start,
+    range.end,
+    MAX_OCCURRENCES,
+  )) {
+    const start = new Date(occurrence);
+    if (!item.allDay) start.setHours(item.anchor.getHours(), item.anchor.getMinutes(), 0, 0);
+    const instanceDate = utcDate(start);
+    if (item.exceptions.includes(instanceDate)) continue;
+    events.push({
+      id: `${item.id}_${start.getTime()}`,
+      title: item.title,
+      start,
+      end: new Date(start.getTime() + item.duration),
+      allDay: item.allDay,
+      resource: { ...item.resource, isRecurringInstance: true, instanceDate },
+    });
+  }
+  return events;
+}
+
+function taskEvents(task: Task, range: Range | undefined): CalendarEvent[] {
+  const resource: EventResource = {
+    type: "task",
+    taskId: task.id,
+    priority: task.priority,
+    status: task.status,
+    color: taskColor(task),
+    recurrenceRule: task.recurrence_rule ?? undefined,
+  };
+  const allDay = Boolean(task.all_day);
+  if (task.recurrence_rule && range) {
+    const anchor = task.start_time ?? task.due_date;
+    if (!anchor) return [];
+    const duration = task.end_time ? task.end_time.getTime() - anchor.getTime() : allDay ? 0 : HOUR;
+    return expand(
+      {
+        id: task.id,
+        title: task.title,
+        rule: task.recurrence_rule,
+        anchor,
+        duration,
+        allDay,
+        exceptions: task.recurrence_exceptions ?? [],
+        resource,
+      },
+      range,
+    );
+  }
+  if (!task.due_date && !task.start_time && !task.recurrence_rule) return [];
+  const start = task.start_time ?? task.due_date ?? new Date();
+  const end =
+    task.end_time ?? (allDay ? (task.due_date ?? new Date()) : new Date(start.getTime() + HOUR));
+  return [
+    {
+      id: task.id,
+      title: task.title,
+      start,
+      end,
+      allDay: allDay || (!task.start_time && !task.end_time),
+      resource,
+    },
+  ];
+}
+
+function blockEvents(block: TimeBlock, range: Range | undefined): CalendarEvent[] {
+  const resource: EventResource = {
+    type: "time-block",
+    taskId: block.task_id ?? undefined,
+    timeBlockId: block.id,
+    color: block.color || DEFAULT_TIME_BLOCK_COLOR,
+    recurrenceRule: block.recurrence_rule ?? undefined,
+  };
+  if (block.recurrence_rule && range) {
+    return expand(
+      {
+        id: block.id,
+        title: block.title,
+        rule: block.recurrence_rule,
+        anchor: block.start_time,
+        duration: block.end_time.getTime() - block.start_time.getTime(),
+        allDay: false,
+        exceptions: block.recurrence_exceptions ?? [],
+        resource,
+      },
+      range,
+    );
+  }
+  return [
+    {
+      id: block.id,
+      title: block.title,
+      start: block.start_time,
+      end: block.end_time,
+      allDay: false,
+      resource,
+    },
+  ];
+}
+
+const PRIORITY_FILTER: Record<string, keyof CalendarFilters> = {
+  high: "showHighPriority",
+  medium: "showMediumPriority",
+  low: "showLowPriority",
+};
+
+/** Task events first, then block events, each in the order of their lists. */
+export function combineCalendarEvents(
+  tasks: readonly Task[],
+  blocks: readonly TimeBlock[],
+  filters: CalendarFilters,
+  range?: Range,
+): CalendarEvent[] {
+  const events: CalendarEvent[] = [];
+  if (filters.showTasks) {
+    for (const task of tasks) {
+      if (task.deleted_at) continue;
+      const filter = PRIORITY_FILTER[task.priority];
+      if (filter && !filters[filter]) continue;
+      events.push(...taskEvents(task, range));
+    }
+  }
+  if (filters.showTimeBlocks) {
+    for (const block of blocks) if (!block.deleted_at) events.push(...blockEvents(block, range));
+  }
+  return events;
+}
+
+export function getEventStyle(event: CalendarEvent): CSSProperties {
+  const done = event.resource.status === "done";
+  return {
+    borderRadius: 4,
+    border: "none",
+    color: "#ffffff",
+    fontSize: 13,
+    padding: "4px 8px",
+    backgroundColor: event.resource.color,
+    ...(done ? { opacity: 0.6, textDecoration: "line-through" } : {}),
+  };
+}
