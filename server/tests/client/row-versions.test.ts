@@ -1,4 +1,4 @@
-// Row versions of tasks, notes and folders: every update raises `version` whatever the client
+// Row versions of tasks, notes, folders, boards and board columns: every update raises `version` whatever the client
 // sends, a write based on an older version is refused as stale (409) and changes nothing, and
 // an update never leaves `base_version` stored. Another account can neither write nor probe the row.
 import { randomUUID } from "node:crypto";
@@ -17,11 +17,15 @@ const rows: Record<string, (owner: User) => Record<string, unknown>> = {
   tasks: (owner) => ({ user_id: owner.id, title: "t", status: "todo", priority: "low" }),
   notes: (owner) => ({ user_id: owner.id, title: "n", content: "x" }),
   folders: (owner) => ({ user_id: owner.id, name: "f" }),
+  boards: (owner) => ({ user_id: owner.id, title: "b" }),
+  board_columns: (owner) => ({ user_id: owner.id, board_id: randomUUID(), title: "c" }),
 };
 const readView: Record<string, string> = {
   tasks: "tasks_decrypted",
   notes: "notes_decrypted",
   folders: "folders",
+  boards: "boards",
+  board_columns: "board_columns",
 };
 
 describe.each(Object.keys(rows))("%s", (table) => {

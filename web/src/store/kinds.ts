@@ -5,11 +5,14 @@ import type { EntityKind } from "./entities/kind";
 import { folderKind } from "./entities/folder";
 import { taskKind } from "./entities/task";
 import { noteKind } from "./entities/note";
+import { boardKind, columnKind } from "./entities/board";
 
 export const kinds: readonly EntityKind[] = [
   folderKind,
   taskKind,
   noteKind,
+  boardKind,
+  columnKind,
 ] as unknown as readonly EntityKind[];
 
 export function kindOf(entityType: string): EntityKind | undefined {

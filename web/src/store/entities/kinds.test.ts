@@ -37,6 +37,8 @@ const common: Case[] = [
 const expectations: Record<string, Case[]> = {
   folder: common,
   task: common,
+  board: common,
+  board_column: common,
   note: [
     ...common,
     [
