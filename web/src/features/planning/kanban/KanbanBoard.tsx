@@ -3,7 +3,13 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { DndContext, DragOverlay, closestCorners } from "@dnd-kit/core";
 import { toast } from "sonner";
-import { boardTasks, useBoardStore, useTaskStore, type BoardColumn } from "../../../store";
+import {
+  boardTasks,
+  useBoardStore,
+  useTaskStore,
+  type BoardColumn,
+  type Task,
+} from "../../../store";
 import {
   Dialog,
   DialogContent,
@@ -16,7 +22,7 @@ import { BoardFiltersBar } from "./BoardFiltersBar";
 import { ColumnDialog } from "./ColumnDialog";
 import { CardBody } from "./KanbanCard";
 import { KanbanColumn } from "./KanbanColumn";
-import { INITIAL_FILTERS, cardsByColumn, filterTasks, tagsOf } from "./boardView";
+import { INITIAL_FILTERS, cardsByColumn, filterTasks, sortableIdOf, tagsOf } from "./boardView";
 import { useBoardDrag } from "./useBoardDrag";
 
 export interface KanbanBoardProps {
@@ -47,6 +53,10 @@ export default function KanbanBoard({ boardId }: KanbanBoardProps) {
   const drag = useBoardDrag({ boardTasks: mine, columns, cards });
 
   const openTask = useCallback((id: string) => setEditingId(id), []);
+  const idOf = useCallback(
+    (task: Task, columnId: string) => sortableIdOf(task, columnId, columns),
+    [columns],
+  );
   const deleteColumn = useCallback(
     async (column: BoardColumn) => {
       if ((cards.get(column.id)?.length ?? 0) > 0) {
@@ -102,6 +112,7 @@ export default function KanbanBoard({ boardId }: KanbanBoardProps) {
                 key={column.id}
                 column={column}
                 cards={cards.get(column.id) ?? []}
+                sortableIdOf={idOf}
                 onOpenTask={openTask}
                 onAddTask={setAddingTo}
                 onEdit={setEditingColumn}

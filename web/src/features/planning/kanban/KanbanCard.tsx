@@ -18,10 +18,16 @@ export interface KanbanCardProps {
   task: Task;
   /** The column this card sits in on screen (a task without a column shows in several). */
   columnId: string;
+  sortableId: string;
   onOpen(id: string): void;
 }
 
-export const KanbanCard = memo(function KanbanCard({ task, columnId, onOpen }: KanbanCardProps) {
+export const KanbanCard = memo(function KanbanCard({
+  task,
+  columnId,
+  sortableId,
+  onOpen,
+}: KanbanCardProps) {
   const {
     attributes,
     listeners,
@@ -30,7 +36,7 @@ export const KanbanCard = memo(function KanbanCard({ task, columnId, onOpen }: K
     transform,
     transition,
     isDragging,
-  } = useSortable({ id: `${columnId}:${task.id}`, data: { taskId: task.id, columnId } });
+  } = useSortable({ id: sortableId, data: { taskId: task.id, columnId } });
   const style = transform
     ? { transform: `translate3d(${transform.x}px, ${transform.y}px, 0)`, transition }
     : { transition };

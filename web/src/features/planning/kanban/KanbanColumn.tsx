@@ -20,6 +20,7 @@ export const columnTargetId = (id: string) => `column-${id}`;
 export interface KanbanColumnProps {
   column: BoardColumn;
   cards: readonly Task[];
+  sortableIdOf(task: Task, columnId: string): string;
   onOpenTask(id: string): void;
   onAddTask(column: BoardColumn): void;
   onEdit(column: BoardColumn): void;
@@ -29,6 +30,7 @@ export interface KanbanColumnProps {
 export const KanbanColumn = memo(function KanbanColumn({
   column,
   cards,
+  sortableIdOf,
   onOpenTask,
   onAddTask,
   onEdit,
@@ -91,12 +93,18 @@ export const KanbanColumn = memo(function KanbanColumn({
       </header>
       <SortableContext
         id={column.id}
-        items={cards.map((task) => `${column.id}:${task.id}`)}
+        items={cards.map((task) => sortableIdOf(task, column.id))}
         strategy={verticalListSortingStrategy}
       >
         <div className="grid min-h-16 content-start gap-2 overflow-y-auto">
           {cards.map((task) => (
-            <KanbanCard key={task.id} task={task} columnId={column.id} onOpen={onOpenTask} />
+            <KanbanCard
+              key={task.id}
+              task={task}
+              columnId={column.id}
+              sortableId={sortableIdOf(task, column.id)}
+              onOpen={onOpenTask}
+            />
           ))}
           {cards.length === 0 && (
             <div className="grid justify-items-center gap-2 py-4 text-sm text-muted-foreground">

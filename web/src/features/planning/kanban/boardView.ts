@@ -2,6 +2,7 @@
 // (a task without a column shows in every column its status matches), and the writes of a drop.
 import {
   columnShowsTask,
+  placeTask,
   impliedStatus,
   type BoardColumn,
   type Task,
@@ -128,3 +129,10 @@ export function formatHours(hours: number | null): string {
   if (hours < 24) return `${hours.toFixed(1)}h`;
   return `${(hours / 24).toFixed(1)}j`;
 }
+
+/**
+ * The drag id of a card: the task's id where it is placed (so a card keeps its id when it moves
+ * between columns in memory), column and task for the other columns a loose task shows in.
+ */
+export const sortableIdOf = (task: Task, columnId: string, columns: readonly BoardColumn[]) =>
+  task.column_id || placeTask(task, columns)?.id === columnId ? task.id : `${columnId}:${task.id}`;

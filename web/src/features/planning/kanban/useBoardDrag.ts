@@ -14,6 +14,7 @@ import {
   type DragStartEvent,
 } from "@dnd-kit/core";
 import { sortableKeyboardCoordinates } from "@dnd-kit/sortable";
+import type { KeyboardCoordinateGetter } from "@dnd-kit/core";
 import { toast } from "sonner";
 import { impliedStatus, useTaskStore, type BoardColumn, type Task } from "../../../store";
 import { columnOfCard, dropOnCardWrites, dropOnColumnWrite, type TaskWrite } from "./boardView";
@@ -28,6 +29,31 @@ const targetOf = (data: Record<string, unknown> | undefined): Target | undefined
     ? { columnId: data.columnId, taskId: data.taskId as string | undefined }
     : undefined;
 
+/**
+ * Keyboard moves: up and down move within a column's cards, left and right jump to the
+ * neighbouring column's area (its top, so that drop puts the card first there).
+ */
+const columnKeyboardCoordinates: KeyboardCoordinateGetter = (event, args) => {
+  const step = event.code === "ArrowRight" ? 1 : event.code === "ArrowLeft" ? -1 : 0;
+  const { collisionRect, droppableRects, droppableContainers } = args.context;
+  if (step === 0 || !collisionRect) return sortableKeyboardCoordinates(event, args);
+  event.preventDefault();
+  const columns = droppableContainers
+    .getEnabled()
+    .filter((container) => String(container.id).startsWith("column-"))
+    .flatMap((container) => {
+      const rect = droppableRects.get(container.id);
+      return rect ? [rect] : [];
+    })
+    .sort((a, b) => a.left - b.left);
+  const centre = collisionRect.left + collisionRect.width / 2;
+  const next =
+    step > 0
+      ? columns.find((rect) => rect.left > centre)
+      : columns.filter((rect) => rect.left + rect.width < centre).at(-1);
+  return next ? { x: next.left, y: next.top } : args.currentCoordinates;
+};
+
 export interface BoardDragInput {
   /** The board's tasks, unfiltered. */
   boardTasks: readonly Task[];
@@ -41,7 +67,7 @@ export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
   const sensors = useSensors(
     useSensor(MouseSensor, { activationConstraint: { distance: 8 } }),
     useSensor(TouchSensor, { activationConstraint: { delay: 250, tolerance: 5 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+    useSensor(KeyboardSensor, { coordinateGetter: columnKeyboardCoordinates }),
   );
   const taskById = (id?: string) => (id ? boardTasks.find((t) => t.id === id) : undefined);
   const columnById = (id: string) => columns.find((c) => c.id === id);
@@ -93,7 +119,8 @@ export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
     const target = targetOf(over?.data.current);
     const column = target && columnById(target.columnId);
     if (!dragged || !target || !column) return;
-    if (target.taskId) {
+    // Over its own card (it already moved there in memory): a drop on that column's area.
+    if (target.taskId && target.taskId !== dragged.id) {
       const targetTask = taskById(target.taskId);
       if (!targetTask) return;
       // The column's tasks: those placed in it, and those without a column it shows.
