@@ -147,7 +147,12 @@ describe("kanban screen", () => {
     const grip = card("Beta").getByRole("button", { name: "Déplacer Beta" });
     await grip.focus();
     await page.keyboard.press("Space");
+    // The live region tells what the keyboard drag is over.
+    await page.getByText(/« Beta »/).waitFor({ state: "attached" });
     await page.keyboard.press("ArrowRight");
+    await page
+      .getByText(/Au-dessus de (la colonne « In Progress »|la tâche « Alpha »)/)
+      .waitFor({ state: "attached" });
     await page.keyboard.press("Space");
     await eventually(() => cardTitles(column("In Progress"))).toContain("Beta");
     await eventually(async () => (await backendTask("Beta"))?.status).toBe("in-progress");
@@ -179,11 +184,14 @@ describe("kanban screen", () => {
 
   it("keeps a move made offline and delivers it with Sync", async () => {
     await context.setOffline(true);
-    await drag("Beta", column("Done"));
-    await page.getByText('Déplacée vers "Done"').first().waitFor();
-    await card("Beta").getByLabel("Non synchronisé").waitFor();
-    expect((await backendTask("Beta"))?.status).toBe("in-progress");
-    await context.setOffline(false);
+    try {
+      await drag("Beta", column("Done"));
+      await page.getByText('Déplacée vers "Done"').first().waitFor();
+      await card("Beta").getByLabel("Non synchronisé").waitFor();
+      expect((await backendTask("Beta"))?.status).toBe("in-progress");
+    } finally {
+      await context.setOffline(false);
+    }
     await page.getByRole("button", { name: "Outils", exact: true }).click();
     await page.getByRole("button", { name: "Sync", exact: true }).click();
     await page.keyboard.press("Escape");
