@@ -1,4 +1,4 @@
-// Row versions of tasks, notes, folders and time blocks: every update raises `version` whatever the client
+// Row versions of tasks, notes, folders, time blocks, boards and board columns: every update raises `version` whatever the client
 // sends, a write based on an older version is refused as stale (409) and changes nothing, and
 // an update never leaves `base_version` stored. Another account can neither write nor probe the row.
 import { randomUUID } from "node:crypto";
@@ -23,12 +23,16 @@ const rows: Record<string, (owner: User) => Record<string, unknown>> = {
     start_time: "2026-03-10T09:00:00Z",
     end_time: "2026-03-10T10:00:00Z",
   }),
+  boards: (owner) => ({ user_id: owner.id, title: "b" }),
+  board_columns: (owner) => ({ user_id: owner.id, board_id: randomUUID(), title: "c" }),
 };
 const readView: Record<string, string> = {
   tasks: "tasks_decrypted",
   notes: "notes_decrypted",
   folders: "folders",
   timeblocks: "timeblocks",
+  boards: "boards",
+  board_columns: "board_columns",
 };
 
 describe.each(Object.keys(rows))("%s", (table) => {

@@ -41,8 +41,9 @@ struct fixture : testing::Test {
 TEST(permission_table, grants_exactly_the_listed_sets_to_main) {
     auto table = config::default_permissions(k_own);
     const std::pair<const char*, std::size_t> sets[] = {
-        {"app.", 7},       {"event.", 4}, {"image.", 5},   {"menu.", 22},   {"path.", 8},
-        {"resources.", 1}, {"tray.", 11}, {"webview.", 4}, {"window.", 26}, {"updater.", 4}};
+        {"app.", 7},     {"event.", 4},     {"image.", 5}, {"menu.", 22},
+        {"path.", 8},    {"resources.", 1}, {"tray.", 11}, {"webview.", 4},
+        {"window.", 26}, {"updater.", 4},   {"dialog.", 1}};
     const auto& granted = table.capabilities.at("default").commands;
     std::size_t total = 0;
     for (const auto& [prefix, count] : sets) {

@@ -11,10 +11,11 @@ struct command_set {
     std::initializer_list<std::string_view> commands;
 };
 
-const std::array<command_set, 10> k_granted{{
+const std::array<command_set, 11> k_granted{{
     {"app",
      {"version", "name", "identifier", "bundle_type", "shell_version", "register_listener",
       "remove_listener"}},
+    {"dialog", {"save_file"}},
     {"event", {"listen", "unlisten", "emit", "emit_to"}},
     {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
     {"menu",

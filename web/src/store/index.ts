@@ -33,6 +33,9 @@ export { useFolderStore, FOLDER_ENTITY_TYPE } from "./entities/folderStore";
 export { useTimeBlockStore, spansOverlap, type NewTimeBlock } from "./entities/timeBlockStore";
 export { DEFAULT_TIME_BLOCK_COLOR } from "./entities/timeBlock";
 export type { TimeBlock } from "./tables";
+export { useBoardStore } from "./entities/boardStore";
+export * from "./entities/boardRules";
+export type { Board, BoardColumn } from "./tables";
 export { useSyncStore, syncHint } from "./syncStore";
 export {
   recordWorkSession,

@@ -7,6 +7,7 @@ import { taskKind } from "./entities/task";
 import { noteKind } from "./entities/note";
 import { pomodoroSessionKind } from "./entities/pomodoroSession";
 import { timeBlockKind } from "./entities/timeBlock";
+import { boardKind, columnKind } from "./entities/board";
 
 export const kinds: readonly EntityKind[] = [
   folderKind,
@@ -14,6 +15,8 @@ export const kinds: readonly EntityKind[] = [
   noteKind,
   pomodoroSessionKind,
   timeBlockKind,
+  boardKind,
+  columnKind,
 ] as unknown as readonly EntityKind[];
 
 export function kindOf(entityType: string): EntityKind | undefined {

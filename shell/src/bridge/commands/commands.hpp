@@ -15,6 +15,7 @@ void register_images(router& r, app::shell& s);   ///< image.*
 void register_menus(router& r, app::shell& s);    ///< menu.*
 void register_tray(router& r, app::shell& s);     ///< tray.*
 void register_updater(router& r, app::shell& s);  ///< updater.*
+void register_dialogs(router& r, app::shell& s);  ///< dialog.*
 
 inline void register_all(router& r, app::shell& s) {
     register_app(r, s);
@@ -25,6 +26,7 @@ inline void register_all(router& r, app::shell& s) {
     register_menus(r, s);
     register_tray(r, s);
     register_updater(r, s);
+    register_dialogs(r, s);
 }
 
 }  // namespace orvanta::bridge::commands

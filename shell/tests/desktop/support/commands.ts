@@ -9,6 +9,7 @@ const sets: Record<string, string[]> = {
     "register_listener",
     "remove_listener",
   ],
+  dialog: ["save_file"],
   event: ["listen", "unlisten", "emit", "emit_to"],
   image: ["new", "from_bytes", "from_path", "rgba", "size"],
   menu: [

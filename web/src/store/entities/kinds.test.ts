@@ -39,6 +39,8 @@ const expectations: Record<string, Case[]> = {
   task: common,
   pomodoro_session: common,
   timeblock: common,
+  board: common,
+  board_column: common,
   note: [
     ...common,
     [

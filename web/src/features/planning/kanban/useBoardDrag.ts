@@ -1,0 +1,174 @@
+// Drag and drop of cards: while hovering, a card moves between columns in memory only; the drop
+// writes through the task store (a drop on a card renumbers its column, a drop on a column's
+// empty area puts the card first). Mouse after 8 pixels, touch after 250 ms, or the keyboard.
+import { useState } from "react";
+import {
+  KeyboardSensor,
+  MouseSensor,
+  TouchSensor,
+  useSensor,
+  useSensors,
+  type Announcements,
+  type DragEndEvent,
+  type DragOverEvent,
+  type DragStartEvent,
+} from "@dnd-kit/core";
+import { sortableKeyboardCoordinates } from "@dnd-kit/sortable";
+import type { KeyboardCoordinateGetter } from "@dnd-kit/core";
+import { toast } from "sonner";
+import { impliedStatus, useTaskStore, type BoardColumn, type Task } from "../../../store";
+import { columnOfCard, dropOnCardWrites, dropOnColumnWrite, type TaskWrite } from "./boardView";
+
+interface Target {
+  taskId?: string;
+  columnId: string;
+}
+
+const targetOf = (data: Record<string, unknown> | undefined): Target | undefined =>
+  data && typeof data.columnId === "string"
+    ? { columnId: data.columnId, taskId: data.taskId as string | undefined }
+    : undefined;
+
+/**
+ * Keyboard moves: up and down move within a column's cards, left and right jump to the
+ * neighbouring column's area (its top, so that drop puts the card first there).
+ */
+const columnKeyboardCoordinates: KeyboardCoordinateGetter = (event, args) => {
+  const step = event.code === "ArrowRight" ? 1 : event.code === "ArrowLeft" ? -1 : 0;
+  const { collisionRect, droppableRects, droppableContainers } = args.context;
+  if (step === 0 || !collisionRect) return sortableKeyboardCoordinates(event, args);
+  event.preventDefault();
+  const columns = droppableContainers
+    .getEnabled()
+    .filter((container) => String(container.id).startsWith("column-"))
+    .flatMap((container) => {
+      const rect = droppableRects.get(container.id);
+      return rect ? [rect] : [];
+    })
+    .sort((a, b) => a.left - b.left);
+  const centre = collisionRect.left + collisionRect.width / 2;
+  const next =
+    step > 0
+      ? columns.find((rect) => rect.left > centre)
+      : columns.filter((rect) => rect.left + rect.width < centre).at(-1);
+  return next ? { x: next.left, y: next.top } : args.currentCoordinates;
+};
+
+export interface BoardDragInput {
+  /** The board's tasks, unfiltered. */
+  boardTasks: readonly Task[];
+  columns: readonly BoardColumn[];
+  /** The cards each column shows. */
+  cards: ReadonlyMap<string, readonly Task[]>;
+}
+
+export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
+  const [activeId, setActiveId] = useState<string | null>(null);
+  const sensors = useSensors(
+    useSensor(MouseSensor, { activationConstraint: { distance: 8 } }),
+    useSensor(TouchSensor, { activationConstraint: { delay: 250, tolerance: 5 } }),
+    useSensor(KeyboardSensor, { coordinateGetter: columnKeyboardCoordinates }),
+  );
+  const taskById = (id?: string) => (id ? boardTasks.find((t) => t.id === id) : undefined);
+  const columnById = (id: string) => columns.find((c) => c.id === id);
+  const titleOf = (data: Record<string, unknown> | undefined) => {
+    const target = targetOf(data);
+    if (!target) return "";
+    return target.taskId
+      ? `la tâche « ${taskById(target.taskId)?.title ?? ""} »`
+      : `la colonne « ${columnById(target.columnId)?.title ?? ""} »`;
+  };
+
+  function onDragStart({ active }: DragStartEvent) {
+    setActiveId(targetOf(active.data.current)?.taskId ?? null);
+  }
+
+  function onDragOver({ active, over }: DragOverEvent) {
+    const dragged = taskById(targetOf(active.data.current)?.taskId);
+    const target = targetOf(over?.data.current);
+    if (!dragged || !target) return;
+    const from = columnOfCard(dragged, columns, cards);
+    const to = columnById(target.columnId);
+    if (!to || from?.id === to.id) return;
+    const { moveTaskOptimistic } = useTaskStore.getState();
+    if (!target.taskId) {
+      if (dragged.column_id !== to.id) {
+        moveTaskOptimistic(dragged.id, {
+          column_id: to.id,
+          status: impliedStatus(to),
+          board_position: 0,
+        });
+      }
+    } else if (target.taskId !== dragged.id) {
+      moveTaskOptimistic(dragged.id, {
+        column_id: to.id,
+        status: impliedStatus(to),
+        board_position: taskById(target.taskId)?.board_position ?? 0,
+      });
+    }
+  }
+
+  async function write(writes: TaskWrite[]) {
+    const { updateTask } = useTaskStore.getState();
+    for (const { id, changes } of writes) await updateTask(id, changes);
+  }
+
+  async function onDragEnd({ active, over }: DragEndEvent) {
+    setActiveId(null);
+    const dragged = taskById(targetOf(active.data.current)?.taskId);
+    const target = targetOf(over?.data.current);
+    const column = target && columnById(target.columnId);
+    if (!dragged || !target || !column) return;
+    // Over its own card (it already moved there in memory): a drop on that column's area.
+    if (target.taskId && target.taskId !== dragged.id) {
+      const targetTask = taskById(target.taskId);
+      if (!targetTask) return;
+      // The column's tasks: those placed in it, and those without a column it shows.
+      const shown = cards.get(column.id) ?? [];
+      const list = [
+        ...boardTasks.filter((t) => t.column_id === column.id),
+        ...shown.filter((t) => !t.column_id),
+      ].sort((a, b) => (a.board_position ?? 0) - (b.board_position ?? 0));
+      if (!list.some((t) => t.id === dragged.id)) list.push(dragged);
+      try {
+        await write(dropOnCardWrites(dragged, targetTask, column, list));
+      } catch {
+        toast.error("Erreur lors du déplacement");
+      }
+      return;
+    }
+    try {
+      await write([dropOnColumnWrite(dragged, column)]);
+      toast.success("Tâche déplacée", { description: `Déplacée vers "${column.title}"` });
+    } catch {
+      toast.error("Erreur lors du déplacement");
+    }
+  }
+
+  function onDragCancel() {
+    setActiveId(null);
+    // Nothing was written: the local tasks undo the in-memory move.
+    void useTaskStore.getState().fetchTasks({ pull: false });
+  }
+
+  const announcements: Announcements = {
+    onDragStart: ({ active }) =>
+      `Tâche « ${taskById(targetOf(active.data.current)?.taskId)?.title ?? ""} » saisie.`,
+    onDragOver: ({ over }) =>
+      over ? `Au-dessus de ${titleOf(over.data.current)}.` : "Hors de toute colonne.",
+    onDragEnd: ({ over }) =>
+      over ? `Tâche déposée sur ${titleOf(over.data.current)}.` : "Tâche relâchée.",
+    onDragCancel: () => "Déplacement annulé.",
+  };
+  const screenReaderInstructions = {
+    draggable:
+      "Appuyez sur Espace ou Entrée pour saisir la tâche, déplacez-la avec les flèches, puis Espace ou Entrée pour la déposer, ou Échap pour annuler.",
+  };
+
+  return {
+    activeTask: taskById(activeId ?? undefined),
+    sensors,
+    handlers: { onDragStart, onDragOver, onDragEnd, onDragCancel },
+    accessibility: { announcements, screenReaderInstructions },
+  };
+}
