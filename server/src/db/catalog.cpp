@@ -51,6 +51,32 @@ JOIN pg_type t ON t.oid = p.prorettype
 WHERE n.nspname = 'public' AND p.prokind = 'f'
 ORDER BY p.proname, p.pronargs)sql";
 
+// Foreign keys between relations of the schema, columns in key order.
+constexpr const char* k_foreign_keys = R"sql(
+SELECT c.conname, src.relname,
+       (SELECT string_agg(a.attname, E'\t' ORDER BY k.i) FROM unnest(c.conkey) WITH ORDINALITY k(n, i)
+        JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.n),
+       dst.relname,
+       (SELECT string_agg(a.attname, E'\t' ORDER BY k.i) FROM unnest(c.confkey) WITH ORDINALITY k(n, i)
+        JOIN pg_attribute a ON a.attrelid = c.confrelid AND a.attnum = k.n),
+       EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.conrelid AND i.indisunique
+               AND i.indpred IS NULL AND i.indkey::int2[] @> c.conkey AND i.indkey::int2[] <@ c.conkey)
+FROM pg_constraint c
+JOIN pg_class src ON src.oid = c.conrelid
+JOIN pg_namespace sn ON sn.oid = src.relnamespace
+JOIN pg_class dst ON dst.oid = c.confrelid
+JOIN pg_namespace dn ON dn.oid = dst.relnamespace
+WHERE c.contype = 'f' AND sn.nspname = 'public' AND dn.nspname = 'public'
+ORDER BY src.relname, c.conname)sql";
+
+std::vector<std::string> split_tabs(std::string_view s) {
+    std::vector<std::string> out;
+    std::stringstream in{std::string(s)};
+    std::string item;
+    while (std::getline(in, item, '\t')) out.push_back(item);
+    return out;
+}
+
 }  // namespace
 
 Expected<Catalog, PgError> load_catalog(Connection& conn) {
@@ -88,6 +114,12 @@ Expected<Catalog, PgError> load_catalog(Connection& conn) {
         }
         cat.functions[name] = std::move(f);
     }
+    auto fks = conn.exec(k_foreign_keys);
+    if (!fks) return unexpected(fks.error());
+    for (int r = 0; r < fks->rows(); ++r)
+        cat.foreign_keys.push_back({std::string(fks->get(r, 0)), std::string(fks->get(r, 1)),
+                                    split_tabs(fks->get(r, 2)), std::string(fks->get(r, 3)),
+                                    split_tabs(fks->get(r, 4)), fks->get(r, 5) == "t"});
     return cat;
 }
 

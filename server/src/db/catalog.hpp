@@ -41,9 +41,20 @@ struct FunctionInfo {
     char volatility = 'v';  // i, s, v
 };
 
+/// A foreign key `table(columns) -> ref_table(ref_columns)`, the ground of every embedding.
+struct ForeignKey {
+    std::string name;
+    std::string table;
+    std::vector<std::string> columns;
+    std::string ref_table;
+    std::vector<std::string> ref_columns;
+    bool unique = false;  // the key's columns are unique in `table`: one row per referenced row
+};
+
 struct Catalog {
     std::map<std::string, RelationInfo> relations;
     std::map<std::string, FunctionInfo> functions;
+    std::vector<ForeignKey> foreign_keys;
 
     const RelationInfo* relation(const std::string& name) const;
     const FunctionInfo* function(const std::string& name) const;

@@ -196,7 +196,7 @@ TEST(QueryParser, BadInputIsRefusedWithItsCode) {
         {"GET", "tasks?or=(bogus.eq.1)", "", "42703"},
         {"GET", "tasks?limit=-1", "", "PGRST100"},
         {"GET", "tasks?limit=1e9", "", "PGRST100"},
-        {"GET", "tasks?select=folders(*)", "", "PGRST100"},
+        {"GET", "tasks?select=folders(*)", "", "PGRST200"},
         {"GET", "tasks?id=eq.%zz", "", "PGRST100"},
         {"POST", "tasks", "{not json", "PGRST102"},
         {"POST", "tasks", "42", "PGRST102"},

@@ -23,6 +23,7 @@ struct Preferences {
     enum class Resolution { none, merge, ignore } resolution = Resolution::none;
     bool missing_default = false;
     bool tx_rollback = false;
+    std::optional<long> max_affected;  // with handling=strict only
 };
 
 struct ApiRequest {

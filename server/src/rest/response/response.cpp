@@ -13,12 +13,13 @@ http::Response make_response(const Plan& plan, const StatementResult& r) {
     bool representation = plan.prefer.return_representation;
     switch (plan.action) {
         case Action::read:
-            res.status = 200;
+            // A counted read that answers part of the rows says so, as range requests do.
+            res.status = r.total && r.rows < *r.total ? 206 : 200;
             res.set_header("Content-Range", range + "/" + total);
             if (!plan.head) res.body = r.body.value_or("[]");
             break;
         case Action::insert:
-            res.status = 201;
+            res.status = r.all_inserted ? 201 : 200;
             res.set_header("Content-Range", "*/" + total);
             if (representation) res.body = r.body.value_or("[]");
             break;

@@ -14,6 +14,7 @@ struct StatementResult {
     std::optional<long> total;  // with Prefer: count=exact
     long rows = 0;
     std::optional<std::string> body;
+    bool all_inserted = true;  // an upsert that changed no existing row
 };
 
 http::Response make_response(const Plan& plan, const StatementResult& result);
