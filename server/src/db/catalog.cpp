@@ -16,7 +16,7 @@ const RelationInfo* Catalog::relation(const std::string& n) const {
     return it == relations.end() ? nullptr : &it->second;
 }
 
-const FunctionInfo* Catalog::function(const std::string& n) const {
+const std::vector<FunctionInfo>* Catalog::function(const std::string& n) const {
     auto it = functions.find(n);
     return it == functions.end() ? nullptr : &it->second;
 }
@@ -44,7 +44,17 @@ SELECT p.proname, p.proretset, t.typtype = 'c' OR p.prorettype = 'record'::regty
                  WHERE p.proargmodes[k] IN ('i', 'b', 'v')),
                 (SELECT string_agg(coalesce(p.proargnames[k + 1], '') || E'\t' ||
                                    format_type(p.proargtypes[k], NULL), E'\n' ORDER BY k)
-                 FROM generate_series(0, p.pronargs - 1) k), '')
+                 FROM generate_series(0, p.pronargs - 1) k), ''),
+       coalesce((SELECT string_agg(a.attname || E'\t' || format_type(a.atttypid, a.atttypmod),
+                                   E'\n' ORDER BY a.attnum)
+                 FROM pg_attribute a
+                 WHERE a.attrelid = t.typrelid AND a.attnum > 0 AND NOT a.attisdropped),
+                (SELECT string_agg(p.proargnames[k] || E'\t' ||
+                                   format_type(p.proallargtypes[k], NULL), E'\n' ORDER BY k)
+                 FROM generate_subscripts(p.proallargtypes, 1) k
+                 WHERE p.proargmodes[k] IN ('o', 'b', 't')), ''),
+       (SELECT c.relname FROM pg_class c JOIN pg_namespace cn ON cn.oid = c.relnamespace
+        WHERE c.oid = t.typrelid AND cn.nspname = 'public')
 FROM pg_proc p
 JOIN pg_namespace n ON n.oid = p.pronamespace
 JOIN pg_type t ON t.oid = p.prorettype
@@ -97,7 +107,6 @@ Expected<Catalog, PgError> load_catalog(Connection& conn) {
     if (!fns) return unexpected(fns.error());
     for (int r = 0; r < fns->rows(); ++r) {
         std::string name(fns->get(r, 0));
-        if (cat.functions.count(name)) continue;  // overloads: the one with fewest arguments
         FunctionInfo f;
         f.name = name;
         f.returns_set = fns->get(r, 1) == "t";
@@ -112,7 +121,15 @@ Expected<Catalog, PgError> load_catalog(Connection& conn) {
             if (tab == std::string::npos) continue;
             f.args.push_back({line.substr(0, tab), line.substr(tab + 1)});
         }
-        cat.functions[name] = std::move(f);
+        f.result.name = fns->is_null(r, 8) ? name : std::string(fns->get(r, 8));
+        std::stringstream result{std::string(fns->get(r, 7))};
+        while (std::getline(result, line)) {
+            auto tab = line.find('\t');
+            if (tab != std::string::npos)
+                f.result.columns.push_back(
+                    {line.substr(0, tab), line.substr(tab + 1), true, false});
+        }
+        cat.functions[name].push_back(std::move(f));
     }
     auto fks = conn.exec(k_foreign_keys);
     if (!fks) return unexpected(fks.error());

@@ -39,6 +39,9 @@ struct FunctionInfo {
     bool returns_composite = false;
     bool returns_void = false;
     char volatility = 'v';  // i, s, v
+    /// The columns of each returned row (a table's row type or OUT/TABLE columns), named
+    /// after the table when it returns one, so results can be selected, filtered and embed.
+    RelationInfo result;
 };
 
 /// A foreign key `table(columns) -> ref_table(ref_columns)`, the ground of every embedding.
@@ -53,11 +56,12 @@ struct ForeignKey {
 
 struct Catalog {
     std::map<std::string, RelationInfo> relations;
-    std::map<std::string, FunctionInfo> functions;
+    std::map<std::string, std::vector<FunctionInfo>> functions;  // overloads by name
     std::vector<ForeignKey> foreign_keys;
 
     const RelationInfo* relation(const std::string& name) const;
-    const FunctionInfo* function(const std::string& name) const;
+    /// The overloads of function `name`; null when there is none.
+    const std::vector<FunctionInfo>* function(const std::string& name) const;
 };
 
 Expected<Catalog, PgError> load_catalog(Connection& conn);

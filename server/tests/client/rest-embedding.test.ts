@@ -26,6 +26,13 @@ INSERT INTO chat_channels VALUES (10, 'general', 1), (11, 'random', 2), (12, 'em
 INSERT INTO chat_messages VALUES (100, 10, 1, NULL, 'hello', 3), (101, 10, 2, 100, 'hi Ada', 1),
                                  (102, 10, 1, 101, 'how are you', 5), (103, 11, 2, NULL, 'lunch?', 0);
 INSERT INTO chat_members VALUES (1, 10), (2, 10), (2, 11);
+CREATE FUNCTION chat_search(term text) RETURNS SETOF chat_messages LANGUAGE sql STABLE
+  AS $$ SELECT * FROM chat_messages WHERE body ILIKE '%' || term || '%' $$;
+CREATE FUNCTION chat_pick(n int) RETURNS text LANGUAGE sql AS $$ SELECT 'by number' $$;
+CREATE FUNCTION chat_pick(s text) RETURNS text LANGUAGE sql AS $$ SELECT 'by text' $$;
+CREATE FUNCTION chat_twice(n int) RETURNS text LANGUAGE sql AS $$ SELECT 'int' $$;
+CREATE FUNCTION chat_twice(n text) RETURNS text LANGUAGE sql AS $$ SELECT 'text' $$;
+CREATE FUNCTION chat_shout(text) RETURNS text LANGUAGE sql AS $$ SELECT upper($1) $$;
 `;
 
 let service: Service;
@@ -153,6 +160,47 @@ describe("embedded resources", () => {
       .select("title")
       .eq("chat_messages.body", "x");
     expect(notEmbedded.error?.code).toBe("PGRST108");
+  });
+});
+
+describe("procedures", () => {
+  it("picks the overload the argument names fit, or says why none or several do", async () => {
+    expect((await db.rpc("chat_pick", { n: 1 })).data).toBe("by number");
+    expect((await db.rpc("chat_pick", { s: "1" })).data).toBe("by text");
+    expect((await db.rpc("chat_shout", { "": "quiet" })).data).toBe("QUIET");
+
+    const none = await db.rpc("chat_pick", { zz: 1 });
+    expect([none.status, none.error?.code]).toEqual([404, "PGRST202"]);
+    const several = await db.rpc("chat_twice", { n: 1 });
+    expect([several.status, several.error?.code]).toEqual([300, "PGRST203"]);
+  });
+
+  it("selects, embeds, filters, orders, pages and counts the rows a function returns", async () => {
+    const posted = await db
+      .rpc("chat_search", { term: "h" }, { count: "exact" })
+      .select("id, author:chat_users(name)")
+      .gt("likes", 0)
+      .order("id", { ascending: false })
+      .limit(2);
+    expect(posted.error).toBeNull();
+    expect(posted.data).toEqual([
+      { id: 102, author: { name: "Ada" } },
+      { id: 101, author: { name: "Bo" } },
+    ]);
+    expect(posted.count).toBe(3);
+
+    const read = await db
+      .rpc("chat_search", { term: "h" }, { get: true })
+      .select("id")
+      .eq("channel_id", 11);
+    expect(read.error).toBeNull();
+    expect(read.data).toEqual([{ id: 103 }]);
+
+    const head = await db.rpc("chat_search", { term: "h" }, { head: true, count: "exact" });
+    expect([head.error, head.count]).toEqual([null, 4]);
+
+    const unknown = await db.rpc("chat_search", { term: "h" }).select("secret");
+    expect(unknown.error?.code).toBe("42703");
   });
 });
 

@@ -25,7 +25,7 @@ db::Catalog test_catalog() {
     fn.name = "increment_template_usage";
     fn.args = {{"template_id", "uuid"}};
     fn.returns_void = true;
-    c.functions[fn.name] = fn;
+    c.functions[fn.name].push_back(fn);
     return c;
 }
 

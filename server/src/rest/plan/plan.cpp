@@ -5,6 +5,7 @@
 #include <set>
 
 #include "rest/plan/embed.hpp"
+#include "rest/plan/rpc.hpp"
 
 namespace orvanta::rest {
 namespace json = boost::json;
@@ -48,40 +49,6 @@ Expected<bool, ApiError> plan_body_columns(Plan& plan, const ApiRequest& req) {
     plan.body_columns = std::move(cols);
     plan.body_json = json::serialize(body);
     return true;
-}
-
-Expected<Plan, ApiError> plan_rpc(Plan plan, const ApiRequest& req, const db::Catalog& catalog) {
-    plan.function = catalog.function(req.target);
-    if (!plan.function) return unexpected(unknown_function(req.target));
-    auto known = [&](const std::string& n) {
-        return std::any_of(plan.function->args.begin(), plan.function->args.end(),
-                           [&](const db::FunctionArg& a) { return a.name == n; });
-    };
-    std::vector<std::string> given;
-    if (req.body) {
-        if (!req.body->is_object())
-            return unexpected(body_error("Procedure arguments must be a JSON object"));
-        for (const auto& kv : req.body->as_object()) given.emplace_back(kv.key());
-        plan.body_json = json::serialize(*req.body);
-    } else {
-        for (const auto& [k, v] : req.query.rpc_args) given.push_back(k);
-    }
-    for (const auto& n : given)
-        if (!known(n)) {
-            ApiError e = unknown_function(req.target);
-            e.details = "No procedure argument named \"" + n + "\"";
-            return unexpected(e);
-        }
-    std::size_t required =
-        plan.function->args.size() - static_cast<std::size_t>(plan.function->defaults);
-    for (std::size_t i = 0; i < required; ++i)
-        if (std::find(given.begin(), given.end(), plan.function->args[i].name) == given.end()) {
-            ApiError e = unknown_function(req.target);
-            e.details = "Missing argument \"" + plan.function->args[i].name + "\"";
-            return unexpected(e);
-        }
-    plan.body_columns = std::move(given);
-    return plan;
 }
 
 }  // namespace

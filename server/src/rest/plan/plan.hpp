@@ -23,6 +23,8 @@ struct Plan {
     bool singular = false;
     bool strip_nulls = false;
     bool head = false;
+    bool whole_body = false;  // the call's one unnamed json parameter takes the whole body
+    const db::Catalog* catalog = nullptr;
 };
 
 Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog);

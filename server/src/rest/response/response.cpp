@@ -35,6 +35,8 @@ http::Response make_response(const Plan& plan, const StatementResult& r) {
                 res.status = 204;
             } else {
                 res.status = 200;
+                if (plan.function && plan.function->returns_set)
+                    res.set_header("Content-Range", range + "/" + total);
                 if (!plan.head) res.body = r.body.value_or("null");
             }
             break;

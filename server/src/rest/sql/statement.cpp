@@ -5,6 +5,7 @@
 
 #include "rest/sql/conditions.hpp"
 #include "rest/sql/projection.hpp"
+#include "rest/sql/rpc_statement.hpp"
 
 namespace orvanta::rest {
 
@@ -195,49 +196,6 @@ Statement delete_statement(const Plan& p, bool representation) {
     std::string text = "WITH pgrst_source AS (DELETE FROM " + table + where + " RETURNING " +
                        (representation ? table + ".*" : std::string("1")) + ")" +
                        returning_tail(p, representation, b);
-    return {std::move(text), b.take()};
-}
-
-Statement rpc_statement(const Plan& p) {
-    Builder b;
-    const auto& fn = *p.function;
-    bool from_body = !p.body_json.empty();
-    std::string args, record;
-    std::vector<std::pair<std::string, std::string>> typed;  // (name, type) in call order
-    for (const auto& name : p.body_columns)
-        for (const auto& a : fn.args)
-            if (a.name == name) typed.emplace_back(a.name, a.type);
-    std::string body = from_body && !typed.empty() ? b.bind(p.body_json) : "";
-    for (const auto& [name, type] : typed) {
-        if (!args.empty()) args += ", ";
-        if (from_body) {
-            args += quote_ident(name) + " := _a." + quote_ident(name);
-            record += (record.empty() ? "" : ", ") + quote_ident(name) + " " + type;
-        } else {
-            std::string value;
-            for (const auto& [k, v] : p.query.rpc_args)
-                if (k == name) value = v;
-            args += quote_ident(name) + " := " + b.bind(value) + "::" + type;
-        }
-    }
-    // Arguments arrive as one JSON object; json_to_record converts each to its declared type
-    // (arrays, json, uuid ...) the same way a row of a table would be.
-    std::string from =
-        record.empty() ? "" : "json_to_record(" + body + "::json) AS _a(" + record + "), LATERAL ";
-    bool composite = fn.returns_composite;
-    std::string source =
-        from + "public." + quote_ident(fn.name) + "(" + args + ")" + (composite ? " _t" : " _t(v)");
-    std::string value = composite ? "_t" : "_t.v";
-    std::string text;
-    if (fn.returns_set) {
-        std::string agg = p.singular ? "(json_agg(" + value + ") -> 0)"
-                                     : "coalesce(json_agg(" + value + "), '[]')";
-        text = "SELECT NULL::bigint, pg_catalog.count(*), " + agg + "::text FROM " + source;
-    } else if (fn.returns_void) {
-        text = "SELECT NULL::bigint, 1, NULL::text FROM " + source;
-    } else {
-        text = "SELECT NULL::bigint, 1, to_json(" + value + ")::text FROM " + source;
-    }
     return {std::move(text), b.take()};
 }
 
