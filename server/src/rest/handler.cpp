@@ -63,6 +63,15 @@ http::Response handle_rest(const http::Request& req, std::string_view subpath,
     if (!plan) return to_response(plan.error());
     Statement stmt = build_statement(*plan);
     const Plan& p = *plan;
+    if (p.media == MediaType::plan_json || p.media == MediaType::plan_text) {
+        // The plan only: EXPLAIN without ANALYZE runs nothing, and nothing is kept.
+        std::string text = std::string("EXPLAIN (FORMAT ") +
+                           (p.media == MediaType::plan_json ? "JSON" : "TEXT") + ") " + stmt.text;
+        auto explained = db::run_in_request_tx(ctx.pool, who, ctx.encryption_key,
+                                               db::Step{text, &stmt.params}, db::TxEnd::rollback);
+        if (!explained) return to_response(from_pg(explained.error(), who.role == "anon"));
+        return make_plan_response(p, *explained);
+    }
 
     auto wrong_count = [&](const StatementResult& r) {
         return (expects_one_row(p) && r.rows != 1) || exceeds_max_affected(p, r.rows);

@@ -204,6 +204,36 @@ describe("procedures", () => {
   });
 });
 
+describe("media types", () => {
+  it("answers CSV, the query plan, and 406 for a type it cannot give", async () => {
+    const csv = await db
+      .from("chat_channels")
+      .select("id, title, note:owner_id")
+      .lte("id", 11)
+      .order("id")
+      .csv();
+    expect(csv.data).toBe("id,title,note\n10,general,1\n11,random,2");
+
+    const plan = await db
+      .from("chat_messages")
+      .select("id")
+      .eq("id", 100)
+      .explain({ format: "json" });
+    expect(plan.error).toBeNull();
+    expect(JSON.stringify(plan.data)).toContain('"Relation Name":"chat_messages"');
+
+    const refused = await fetch(`${service.url}/rest/v1/chat_channels`, {
+      headers: {
+        apikey: service.serviceRoleKey,
+        authorization: `Bearer ${service.serviceRoleKey}`,
+        accept: "application/xml",
+      },
+    });
+    expect(refused.status).toBe(406);
+    expect((await refused.json()).code).toBe("PGRST107");
+  });
+});
+
 describe("writes", () => {
   it("counts the rows an insert, update, upsert and delete changed", async () => {
     const inserted = await db.from("chat_users").insert(

@@ -213,3 +213,28 @@ TEST(QueryParser, BadInputIsRefusedWithItsCode) {
     auto other_schema = build("GET", "tasks", "", {{"accept-profile", "auth"}});
     EXPECT_EQ(other_schema.error, "PGRST106");
 }
+
+TEST(QueryParser, AcceptChoosesTheMediaType) {
+    using rest::MediaType;
+    const std::pair<const char*, MediaType> cases[] = {
+        {"", MediaType::json},
+        {"application/json, text/plain, */*", MediaType::json},
+        {"application/vnd.pgrst.object+json;nulls=stripped", MediaType::object},
+        {"text/csv", MediaType::csv},
+        {"application/xml, text/csv;q=0.5", MediaType::csv},
+        {R"(application/vnd.pgrst.plan+json; for="application/json"; options=verbose)",
+         MediaType::plan_json},
+        {"application/vnd.pgrst.plan+text", MediaType::plan_text},
+    };
+    for (const auto& [accept, type] : cases) {
+        auto got = rest::accepted_media_type(accept);
+        ASSERT_TRUE(got) << accept;
+        EXPECT_EQ(got->type, type) << accept;
+    }
+    EXPECT_TRUE(
+        rest::accepted_media_type("application/vnd.pgrst.object+json;nulls=stripped")->strip_nulls);
+    auto refused = rest::accepted_media_type("application/xml");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().status, 406);
+    EXPECT_EQ(build("GET", "tasks", "", {{"accept", "image/png"}}).error, "PGRST107");
+}

@@ -59,6 +59,7 @@ Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog) {
     plan.prefer = req.prefer;
     plan.singular = req.singular;
     plan.strip_nulls = req.strip_nulls;
+    plan.media = req.media;
     plan.head = req.head;
     if (req.action == Action::rpc) {
         plan.query = std::move(req.query);

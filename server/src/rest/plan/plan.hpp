@@ -22,6 +22,7 @@ struct Plan {
     Preferences prefer;
     bool singular = false;
     bool strip_nulls = false;
+    MediaType media = MediaType::json;
     bool head = false;
     bool whole_body = false;  // the call's one unnamed json parameter takes the whole body
     const db::Catalog* catalog = nullptr;

@@ -131,9 +131,11 @@ Expected<ApiRequest, ApiError> parse_api_request(const http::Request& req, std::
     }
 
     out.prefer = parse_prefer(req.header("prefer"));
-    auto accept = req.header("accept");
-    out.singular = accept.rfind("application/vnd.pgrst.object+json", 0) == 0;
-    out.strip_nulls = accept.find("nulls=stripped") != std::string::npos;
+    auto accepted = accepted_media_type(req.header("accept"));
+    if (!accepted) return unexpected(accepted.error());
+    out.media = accepted->type;
+    out.singular = out.media == MediaType::object;
+    out.strip_nulls = accepted->strip_nulls;
 
     bool wants_body = out.action == Action::insert || out.action == Action::update ||
                       (out.action == Action::rpc && m == "POST");

@@ -18,5 +18,7 @@ struct StatementResult {
 };
 
 http::Response make_response(const Plan& plan, const StatementResult& result);
+/// The answer to a plan media type: the EXPLAIN output of the request's statement.
+http::Response make_plan_response(const Plan& plan, const db::PgResult& explained);
 
 }  // namespace orvanta::rest
