@@ -1,6 +1,7 @@
 // Reading the catalogue of schema public from pg_catalog.
 #include "db/catalog.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 namespace orvanta::db {
@@ -9,6 +10,10 @@ const ColumnInfo* RelationInfo::column(const std::string& n) const {
     for (const auto& c : columns)
         if (c.name == n) return &c;
     return nullptr;
+}
+
+bool RelationInfo::has_computed_field(const std::string& n) const {
+    return std::find(computed_fields.begin(), computed_fields.end(), n) != computed_fields.end();
 }
 
 const RelationInfo* Catalog::relation(const std::string& n) const {
@@ -129,6 +134,10 @@ Expected<Catalog, PgError> load_catalog(Connection& conn) {
                 f.result.columns.push_back(
                     {line.substr(0, tab), line.substr(tab + 1), true, false});
         }
+        // One argument of a table's row type, one value back: a computed field of the table.
+        if (f.args.size() == 1 && !f.returns_set && !f.returns_void)
+            if (auto it = cat.relations.find(f.args[0].type); it != cat.relations.end())
+                it->second.computed_fields.push_back(name);
         cat.functions[name].push_back(std::move(f));
     }
     auto fks = conn.exec(k_foreign_keys);

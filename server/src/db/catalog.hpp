@@ -23,7 +23,10 @@ struct RelationInfo {
     bool is_view = false;
     std::vector<ColumnInfo> columns;
     std::vector<std::string> primary_key;
+    /// Functions taking this relation's row, read like columns (`row.name` in SQL).
+    std::vector<std::string> computed_fields;
     const ColumnInfo* column(const std::string& name) const;
+    bool has_computed_field(const std::string& name) const;
 };
 
 struct FunctionArg {

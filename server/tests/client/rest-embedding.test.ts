@@ -32,6 +32,8 @@ CREATE FUNCTION chat_pick(n int) RETURNS text LANGUAGE sql AS $$ SELECT 'by numb
 CREATE FUNCTION chat_pick(s text) RETURNS text LANGUAGE sql AS $$ SELECT 'by text' $$;
 CREATE FUNCTION chat_twice(n int) RETURNS text LANGUAGE sql AS $$ SELECT 'int' $$;
 CREATE FUNCTION chat_twice(n text) RETURNS text LANGUAGE sql AS $$ SELECT 'text' $$;
+CREATE FUNCTION chat_label(chat_users) RETURNS text LANGUAGE sql STABLE
+  AS $$ SELECT $1.name || '#' || $1.id $$;
 CREATE FUNCTION chat_shout(text) RETURNS text LANGUAGE sql AS $$ SELECT upper($1) $$;
 `;
 
@@ -142,6 +144,18 @@ describe("embedded resources", () => {
       { name: "Cy", city: null, first: null },
       { name: "Ada", city: "Paris", first: "fr" },
     ]);
+  });
+
+  it("reads computed fields like columns, in embeds too", async () => {
+    const { data, error } = await db
+      .from("chat_messages")
+      .select("id, chat_users(chat_label)")
+      .eq("id", 101)
+      .single();
+    expect(error).toBeNull();
+    expect(data).toEqual({ id: 101, chat_users: { chat_label: "Bo#2" } });
+    const filtered = await db.from("chat_users").select("id").eq("chat_label", "Ada#1");
+    expect(filtered.data).toEqual([{ id: 1 }]);
   });
 
   it("answers relationship errors with their codes and candidates", async () => {

@@ -30,6 +30,7 @@ db::Catalog chat_catalog() {
           relation("memberships", {"user_id", "channel_id", "role"})})
         c.relations[r.name] = r;
     c.relations["memberships"].primary_key = {"user_id", "channel_id"};
+    c.relations["users"].computed_fields = {"display_name"};
     c.foreign_keys = {
         {"messages_channel_id_fkey", "messages", {"channel_id"}, "channels", {"id"}},
         {"messages_author_id_fkey", "messages", {"author_id"}, "users", {"id"}},
@@ -109,6 +110,10 @@ TEST(Embedding, RelationshipsBecomeLateralSubqueries) {
          {R"("messages"."channel_id" AS "channel_id", CAST(pg_catalog.sum("messages"."likes") AS text) AS "total", pg_catalog.count(*) AS "count")",
           R"(GROUP BY "messages"."channel_id")"}},
         {"channels?select=title,messages(count())", {R"(SELECT pg_catalog.count(*) AS "count")"}},
+        // a computed field reads like a column, in attribute notation
+        {"users?select=display_name&display_name=eq.Ada&order=display_name",
+         {R"(SELECT "users"."display_name" AS "display_name")",
+          R"(WHERE "users"."display_name" = $1 ORDER BY "users"."display_name" ASC)"}},
         // JSON paths in select and order, quoted names with spaces
         {"users?select=\"first name\",city:profile->address->>city&order=profile->>age.desc",
          {R"("users"."first name" AS "first name", "users"."profile" -> $1::text ->> $2::text AS "city")",

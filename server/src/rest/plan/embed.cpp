@@ -8,7 +8,8 @@ namespace orvanta::rest {
 namespace {
 
 Expected<bool, ApiError> check_column(const db::RelationInfo& rel, const std::string& column) {
-    if (!rel.column(column)) return unexpected(unknown_column(column, rel.name));
+    if (!rel.column(column) && !rel.has_computed_field(column))
+        return unexpected(unknown_column(column, rel.name));
     return true;
 }
 
