@@ -1,11 +1,11 @@
 // Throughput and latency of the service against PostgreSQL itself, in one run: a primary-key
-// select and a single-row insert sent as HTTP requests (keep-alive, 2 client connections on
-// loopback), and the same statements sent directly with libpq on 2 connections. The two take
-// turns in slices of a fixed number of requests, so both see the same machine: on a shared host
-// the speed drifts within seconds, which two phases one after the other would read as a
-// difference between them. Prints rates, the ratio service/direct (goal >= 0.5) and p99
-// latencies; then the select's p99 alone and during an anonymous flood of half-sent bodies and
-// wrong-password sign-ins, also in turns.
+// select, a row with its 20 child rows embedded, and a single-row insert sent as HTTP requests
+// (keep-alive, 2 client connections on loopback), and the same statements sent directly with libpq
+// on 2 connections. The two take turns in slices of a fixed number of requests, so both see the
+// same machine: on a shared host the speed drifts within seconds, which two phases one after the
+// other would read as a difference between them. Prints rates, the ratio service/direct (goal >=
+// 0.5) and p99 latencies; then the select's p99 alone and during an anonymous flood of half-sent
+// bodies and wrong-password sign-ins, also in turns.
 #include <libpq-fe.h>
 #include <sys/socket.h>
 
@@ -269,6 +269,34 @@ int main(int argc, char** argv) {
         },
         [&](int w, int) { exec(w, "SELECT * FROM public.folders WHERE id = $1", {id}); });
     report("primary-key select", select);
+
+    // A comment with its 20 replies embedded, against the same JSON built by one statement.
+    const std::string parent = "00000000-0000-4000-8000-000000000002";
+    exec(0,
+         "INSERT INTO public.comments(id, resource_type, resource_id, user_id, content) "
+         "VALUES ($1, 'task', $1, $2, 'bench') ON CONFLICT DO NOTHING",
+         {parent, user});
+    exec(0,
+         "INSERT INTO public.comments(resource_type, resource_id, user_id, content, "
+         "parent_comment_id) SELECT 'task', $1, $2, 'reply ' || n, $1 "
+         "FROM generate_series(1, 20) n WHERE NOT EXISTS "
+         "(SELECT 1 FROM public.comments WHERE parent_comment_id = $1)",
+         {parent, user});
+    auto embedded = measure_in_turns(
+        [&](int w, int) {
+            if (http[w]->send(beast::http::verb::get,
+                              "/rest/v1/comments?select=*,replies:comments!id(*)&id=eq." + parent,
+                              key, "") != 200)
+                ++failures;
+        },
+        [&](int w, int) {
+            exec(w,
+                 "SELECT coalesce(json_agg(c), '[]')::text FROM (SELECT p.*, (SELECT "
+                 "coalesce(json_agg(r), '[]') FROM public.comments r WHERE r.parent_comment_id "
+                 "= p.id) AS replies FROM public.comments p WHERE p.id = $1) c",
+                 {parent});
+        });
+    report("embedded 20 children", embedded);
 
     auto insert = measure_in_turns(
         [&](int w, int i) {

@@ -1,6 +1,7 @@
 // Reading the catalogue of schema public from pg_catalog.
 #include "db/catalog.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 namespace orvanta::db {
@@ -11,12 +12,16 @@ const ColumnInfo* RelationInfo::column(const std::string& n) const {
     return nullptr;
 }
 
+bool RelationInfo::has_computed_field(const std::string& n) const {
+    return std::find(computed_fields.begin(), computed_fields.end(), n) != computed_fields.end();
+}
+
 const RelationInfo* Catalog::relation(const std::string& n) const {
     auto it = relations.find(n);
     return it == relations.end() ? nullptr : &it->second;
 }
 
-const FunctionInfo* Catalog::function(const std::string& n) const {
+const std::vector<FunctionInfo>* Catalog::function(const std::string& n) const {
     auto it = functions.find(n);
     return it == functions.end() ? nullptr : &it->second;
 }
@@ -44,12 +49,48 @@ SELECT p.proname, p.proretset, t.typtype = 'c' OR p.prorettype = 'record'::regty
                  WHERE p.proargmodes[k] IN ('i', 'b', 'v')),
                 (SELECT string_agg(coalesce(p.proargnames[k + 1], '') || E'\t' ||
                                    format_type(p.proargtypes[k], NULL), E'\n' ORDER BY k)
-                 FROM generate_series(0, p.pronargs - 1) k), '')
+                 FROM generate_series(0, p.pronargs - 1) k), ''),
+       coalesce((SELECT string_agg(a.attname || E'\t' || format_type(a.atttypid, a.atttypmod),
+                                   E'\n' ORDER BY a.attnum)
+                 FROM pg_attribute a
+                 WHERE a.attrelid = t.typrelid AND a.attnum > 0 AND NOT a.attisdropped),
+                (SELECT string_agg(p.proargnames[k] || E'\t' ||
+                                   format_type(p.proallargtypes[k], NULL), E'\n' ORDER BY k)
+                 FROM generate_subscripts(p.proallargtypes, 1) k
+                 WHERE p.proargmodes[k] IN ('o', 'b', 't')), ''),
+       (SELECT c.relname FROM pg_class c JOIN pg_namespace cn ON cn.oid = c.relnamespace
+        WHERE c.oid = t.typrelid AND cn.nspname = 'public')
 FROM pg_proc p
 JOIN pg_namespace n ON n.oid = p.pronamespace
 JOIN pg_type t ON t.oid = p.prorettype
 WHERE n.nspname = 'public' AND p.prokind = 'f'
 ORDER BY p.proname, p.pronargs)sql";
+
+// Foreign keys between relations of the schema, columns in key order.
+constexpr const char* k_foreign_keys = R"sql(
+SELECT c.conname, src.relname,
+       (SELECT string_agg(a.attname, E'\t' ORDER BY k.i) FROM unnest(c.conkey) WITH ORDINALITY k(n, i)
+        JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.n),
+       dst.relname,
+       (SELECT string_agg(a.attname, E'\t' ORDER BY k.i) FROM unnest(c.confkey) WITH ORDINALITY k(n, i)
+        JOIN pg_attribute a ON a.attrelid = c.confrelid AND a.attnum = k.n),
+       EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.conrelid AND i.indisunique
+               AND i.indpred IS NULL AND i.indkey::int2[] @> c.conkey AND i.indkey::int2[] <@ c.conkey)
+FROM pg_constraint c
+JOIN pg_class src ON src.oid = c.conrelid
+JOIN pg_namespace sn ON sn.oid = src.relnamespace
+JOIN pg_class dst ON dst.oid = c.confrelid
+JOIN pg_namespace dn ON dn.oid = dst.relnamespace
+WHERE c.contype = 'f' AND sn.nspname = 'public' AND dn.nspname = 'public'
+ORDER BY src.relname, c.conname)sql";
+
+std::vector<std::string> split_tabs(std::string_view s) {
+    std::vector<std::string> out;
+    std::stringstream in{std::string(s)};
+    std::string item;
+    while (std::getline(in, item, '\t')) out.push_back(item);
+    return out;
+}
 
 }  // namespace
 
@@ -71,7 +112,6 @@ Expected<Catalog, PgError> load_catalog(Connection& conn) {
     if (!fns) return unexpected(fns.error());
     for (int r = 0; r < fns->rows(); ++r) {
         std::string name(fns->get(r, 0));
-        if (cat.functions.count(name)) continue;  // overloads: the one with fewest arguments
         FunctionInfo f;
         f.name = name;
         f.returns_set = fns->get(r, 1) == "t";
@@ -86,8 +126,26 @@ Expected<Catalog, PgError> load_catalog(Connection& conn) {
             if (tab == std::string::npos) continue;
             f.args.push_back({line.substr(0, tab), line.substr(tab + 1)});
         }
-        cat.functions[name] = std::move(f);
+        f.result.name = fns->is_null(r, 8) ? name : std::string(fns->get(r, 8));
+        std::stringstream result{std::string(fns->get(r, 7))};
+        while (std::getline(result, line)) {
+            auto tab = line.find('\t');
+            if (tab != std::string::npos)
+                f.result.columns.push_back(
+                    {line.substr(0, tab), line.substr(tab + 1), true, false});
+        }
+        // One argument of a table's row type, one value back: a computed field of the table.
+        if (f.args.size() == 1 && !f.returns_set && !f.returns_void)
+            if (auto it = cat.relations.find(f.args[0].type); it != cat.relations.end())
+                it->second.computed_fields.push_back(name);
+        cat.functions[name].push_back(std::move(f));
     }
+    auto fks = conn.exec(k_foreign_keys);
+    if (!fks) return unexpected(fks.error());
+    for (int r = 0; r < fks->rows(); ++r)
+        cat.foreign_keys.push_back({std::string(fks->get(r, 0)), std::string(fks->get(r, 1)),
+                                    split_tabs(fks->get(r, 2)), std::string(fks->get(r, 3)),
+                                    split_tabs(fks->get(r, 4)), fks->get(r, 5) == "t"});
     return cat;
 }
 

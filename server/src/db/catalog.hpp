@@ -23,7 +23,10 @@ struct RelationInfo {
     bool is_view = false;
     std::vector<ColumnInfo> columns;
     std::vector<std::string> primary_key;
+    /// Functions taking this relation's row, read like columns (`row.name` in SQL).
+    std::vector<std::string> computed_fields;
     const ColumnInfo* column(const std::string& name) const;
+    bool has_computed_field(const std::string& name) const;
 };
 
 struct FunctionArg {
@@ -39,14 +42,29 @@ struct FunctionInfo {
     bool returns_composite = false;
     bool returns_void = false;
     char volatility = 'v';  // i, s, v
+    /// The columns of each returned row (a table's row type or OUT/TABLE columns), named
+    /// after the table when it returns one, so results can be selected, filtered and embed.
+    RelationInfo result;
+};
+
+/// A foreign key `table(columns) -> ref_table(ref_columns)`, the ground of every embedding.
+struct ForeignKey {
+    std::string name;
+    std::string table;
+    std::vector<std::string> columns;
+    std::string ref_table;
+    std::vector<std::string> ref_columns;
+    bool unique = false;  // the key's columns are unique in `table`: one row per referenced row
 };
 
 struct Catalog {
     std::map<std::string, RelationInfo> relations;
-    std::map<std::string, FunctionInfo> functions;
+    std::map<std::string, std::vector<FunctionInfo>> functions;  // overloads by name
+    std::vector<ForeignKey> foreign_keys;
 
     const RelationInfo* relation(const std::string& name) const;
-    const FunctionInfo* function(const std::string& name) const;
+    /// The overloads of function `name`; null when there is none.
+    const std::vector<FunctionInfo>* function(const std::string& name) const;
 };
 
 Expected<Catalog, PgError> load_catalog(Connection& conn);

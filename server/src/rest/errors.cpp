@@ -79,11 +79,12 @@ ApiError from_pg(const db::PgError& e, bool anonymous) {
 }
 
 http::Response to_response(const ApiError& e) {
-    json::object body{
-        {"code", e.code},
-        {"message", e.message},
-        {"details", e.details.empty() ? json::value(nullptr) : json::value(e.details)},
-        {"hint", e.hint.empty() ? json::value(nullptr) : json::value(e.hint)}};
+    json::object body{{"code", e.code},
+                      {"message", e.message},
+                      {"details", e.details.empty() ? json::value(nullptr)
+                                  : e.details_json  ? json::parse(e.details)
+                                                    : json::value(e.details)},
+                      {"hint", e.hint.empty() ? json::value(nullptr) : json::value(e.hint)}};
     return http::Response::json(e.status, json::serialize(body));
 }
 

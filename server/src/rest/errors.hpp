@@ -14,8 +14,9 @@ struct ApiError {
     int status = 400;
     std::string code;
     std::string message;
-    std::string details;  // empty = null
-    std::string hint;     // empty = null
+    std::string details;        // empty = null
+    std::string hint;           // empty = null
+    bool details_json = false;  // `details` is JSON text, sent as is
 };
 
 ApiError parse_error(std::string message, std::string details = {});                   // PGRST100

@@ -23,9 +23,16 @@ bool expects_one_row(const Plan& p) {
 /// A write that must touch exactly one row is undone otherwise, so its end waits for the
 /// result; every other request knows its end before it runs and goes in one round trip. A read
 /// of a table writes nothing, so its end never matters.
+/// `Prefer: handling=strict, max-affected=N` on a write that changed more rows than N.
+bool exceeds_max_affected(const Plan& p, long rows) {
+    bool write = p.action == Action::update || p.action == Action::remove;
+    return write && p.prefer.max_affected && rows > *p.prefer.max_affected;
+}
+
 bool end_depends_on_result(const Plan& p) {
     bool plain_read = p.action == Action::read && !p.relation->is_view;
-    return expects_one_row(p) && !plain_read && !p.prefer.tx_rollback;
+    bool limited = p.prefer.max_affected && p.action != Action::read;
+    return ((expects_one_row(p) && !plain_read) || limited) && !p.prefer.tx_rollback;
 }
 
 StatementResult read_result(const db::PgResult& r) {
@@ -34,6 +41,7 @@ StatementResult read_result(const db::PgResult& r) {
         if (!r.is_null(0, 0)) out.total = std::stol(std::string(r.get(0, 0)));
         out.rows = std::stol(std::string(r.get(0, 1)));
         out.body = r.opt(0, 2);
+        if (r.columns() > 3) out.all_inserted = r.get(0, 3) == "t";
     }
     return out;
 }
@@ -55,8 +63,19 @@ http::Response handle_rest(const http::Request& req, std::string_view subpath,
     if (!plan) return to_response(plan.error());
     Statement stmt = build_statement(*plan);
     const Plan& p = *plan;
+    if (p.media == MediaType::plan_json || p.media == MediaType::plan_text) {
+        // The plan only: EXPLAIN without ANALYZE runs nothing, and nothing is kept.
+        std::string text = std::string("EXPLAIN (FORMAT ") +
+                           (p.media == MediaType::plan_json ? "JSON" : "TEXT") + ") " + stmt.text;
+        auto explained = db::run_in_request_tx(ctx.pool, who, ctx.encryption_key,
+                                               db::Step{text, &stmt.params}, db::TxEnd::rollback);
+        if (!explained) return to_response(from_pg(explained.error(), who.role == "anon"));
+        return make_plan_response(p, *explained);
+    }
 
-    auto wrong_count = [&](const StatementResult& r) { return expects_one_row(p) && r.rows != 1; };
+    auto wrong_count = [&](const StatementResult& r) {
+        return (expects_one_row(p) && r.rows != 1) || exceeds_max_affected(p, r.rows);
+    };
     std::variant<db::TxEnd, db::TxDecision> end =
         p.prefer.tx_rollback ? db::TxEnd::rollback : db::TxEnd::commit;
     if (end_depends_on_result(p))
@@ -73,6 +92,12 @@ http::Response handle_rest(const http::Request& req, std::string_view subpath,
         return to_response(e);
     }
     StatementResult result = read_result(*outcome);
+    if (exceeds_max_affected(p, result.rows))
+        return to_response(ApiError{400,
+                                    "PGRST124",
+                                    "Query result exceeds max-affected preference constraint",
+                                    "The query affects " + std::to_string(result.rows) + " rows",
+                                    {}});
     if (wrong_count(result)) return to_response(not_acceptable_single(result.rows));
     return make_response(p, result);
 }

@@ -17,10 +17,17 @@ static const db::Catalog& catalog() {
         db::Catalog c;
         db::RelationInfo r;
         r.name = "notes";
-        for (const char* col : {"id", "title", "content", "tags", "user_id"})
+        for (const char* col : {"id", "title", "content", "tags", "user_id", "parent_id"})
             r.columns.push_back({col, "text", true, false});
         r.primary_key = {"id"};
         c.relations["notes"] = r;
+        db::RelationInfo users;
+        users.name = "users";
+        users.columns = {{"id", "text", false, false}, {"name", "text", true, false}};
+        users.primary_key = {"id"};
+        c.relations["users"] = users;
+        c.foreign_keys = {{"notes_user_id_fkey", "notes", {"user_id"}, "users", {"id"}},
+                          {"notes_parent_id_fkey", "notes", {"parent_id"}, "notes", {"id"}}};
         return c;
     }();
     return c;

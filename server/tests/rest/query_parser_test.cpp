@@ -25,7 +25,7 @@ db::Catalog test_catalog() {
     fn.name = "increment_template_usage";
     fn.args = {{"template_id", "uuid"}};
     fn.returns_void = true;
-    c.functions[fn.name] = fn;
+    c.functions[fn.name].push_back(fn);
     return c;
 }
 
@@ -196,7 +196,7 @@ TEST(QueryParser, BadInputIsRefusedWithItsCode) {
         {"GET", "tasks?or=(bogus.eq.1)", "", "42703"},
         {"GET", "tasks?limit=-1", "", "PGRST100"},
         {"GET", "tasks?limit=1e9", "", "PGRST100"},
-        {"GET", "tasks?select=folders(*)", "", "PGRST100"},
+        {"GET", "tasks?select=folders(*)", "", "PGRST200"},
         {"GET", "tasks?id=eq.%zz", "", "PGRST100"},
         {"POST", "tasks", "{not json", "PGRST102"},
         {"POST", "tasks", "42", "PGRST102"},
@@ -212,4 +212,29 @@ TEST(QueryParser, BadInputIsRefusedWithItsCode) {
 
     auto other_schema = build("GET", "tasks", "", {{"accept-profile", "auth"}});
     EXPECT_EQ(other_schema.error, "PGRST106");
+}
+
+TEST(QueryParser, AcceptChoosesTheMediaType) {
+    using rest::MediaType;
+    const std::pair<const char*, MediaType> cases[] = {
+        {"", MediaType::json},
+        {"application/json, text/plain, */*", MediaType::json},
+        {"application/vnd.pgrst.object+json;nulls=stripped", MediaType::object},
+        {"text/csv", MediaType::csv},
+        {"application/xml, text/csv;q=0.5", MediaType::csv},
+        {R"(application/vnd.pgrst.plan+json; for="application/json"; options=verbose)",
+         MediaType::plan_json},
+        {"application/vnd.pgrst.plan+text", MediaType::plan_text},
+    };
+    for (const auto& [accept, type] : cases) {
+        auto got = rest::accepted_media_type(accept);
+        ASSERT_TRUE(got) << accept;
+        EXPECT_EQ(got->type, type) << accept;
+    }
+    EXPECT_TRUE(
+        rest::accepted_media_type("application/vnd.pgrst.object+json;nulls=stripped")->strip_nulls);
+    auto refused = rest::accepted_media_type("application/xml");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().status, 406);
+    EXPECT_EQ(build("GET", "tasks", "", {{"accept", "image/png"}}).error, "PGRST107");
 }

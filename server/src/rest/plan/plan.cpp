@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <set>
 
+#include "rest/plan/embed.hpp"
+#include "rest/plan/rpc.hpp"
+
 namespace orvanta::rest {
 namespace json = boost::json;
 
@@ -17,25 +20,6 @@ bool allowed_cast(const std::string& type) {
 }
 
 namespace {
-
-Expected<bool, ApiError> check_column(const db::RelationInfo& rel, const std::string& column) {
-    if (!rel.column(column)) return unexpected(unknown_column(column, rel.name));
-    return true;
-}
-
-Expected<bool, ApiError> check_conditions(const db::RelationInfo& rel,
-                                          const std::vector<Condition>& conds) {
-    for (const auto& c : conds) {
-        if (auto f = std::get_if<Filter>(&c)) {
-            if (auto r = check_column(rel, f->column); !r) return r;
-        } else {
-            if (auto r = check_conditions(rel, std::get<std::shared_ptr<LogicTree>>(c)->children);
-                !r)
-                return r;
-        }
-    }
-    return true;
-}
 
 Expected<bool, ApiError> plan_body_columns(Plan& plan, const ApiRequest& req) {
     const auto& rel = *plan.relation;
@@ -67,40 +51,6 @@ Expected<bool, ApiError> plan_body_columns(Plan& plan, const ApiRequest& req) {
     return true;
 }
 
-Expected<Plan, ApiError> plan_rpc(Plan plan, const ApiRequest& req, const db::Catalog& catalog) {
-    plan.function = catalog.function(req.target);
-    if (!plan.function) return unexpected(unknown_function(req.target));
-    auto known = [&](const std::string& n) {
-        return std::any_of(plan.function->args.begin(), plan.function->args.end(),
-                           [&](const db::FunctionArg& a) { return a.name == n; });
-    };
-    std::vector<std::string> given;
-    if (req.body) {
-        if (!req.body->is_object())
-            return unexpected(body_error("Procedure arguments must be a JSON object"));
-        for (const auto& kv : req.body->as_object()) given.emplace_back(kv.key());
-        plan.body_json = json::serialize(*req.body);
-    } else {
-        for (const auto& [k, v] : req.query.rpc_args) given.push_back(k);
-    }
-    for (const auto& n : given)
-        if (!known(n)) {
-            ApiError e = unknown_function(req.target);
-            e.details = "No procedure argument named \"" + n + "\"";
-            return unexpected(e);
-        }
-    std::size_t required =
-        plan.function->args.size() - static_cast<std::size_t>(plan.function->defaults);
-    for (std::size_t i = 0; i < required; ++i)
-        if (std::find(given.begin(), given.end(), plan.function->args[i].name) == given.end()) {
-            ApiError e = unknown_function(req.target);
-            e.details = "Missing argument \"" + plan.function->args[i].name + "\"";
-            return unexpected(e);
-        }
-    plan.body_columns = std::move(given);
-    return plan;
-}
-
 }  // namespace
 
 Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog) {
@@ -109,6 +59,7 @@ Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog) {
     plan.prefer = req.prefer;
     plan.singular = req.singular;
     plan.strip_nulls = req.strip_nulls;
+    plan.media = req.media;
     plan.head = req.head;
     if (req.action == Action::rpc) {
         plan.query = std::move(req.query);
@@ -117,15 +68,19 @@ Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog) {
     plan.relation = catalog.relation(req.target);
     if (!plan.relation) return unexpected(unknown_relation(req.target));
     const auto& rel = *plan.relation;
-    for (const auto& item : req.query.select) {
-        if (!item.star)
-            if (auto r = check_column(rel, item.column); !r) return unexpected(r.error());
-        if (!item.cast.empty() && !allowed_cast(item.cast))
-            return unexpected(parse_error("Unsupported cast", item.cast));
+    if (auto r = plan_select(rel, req.query.select, req.query.embedded, "", catalog); !r)
+        return unexpected(r.error());
+    if (!req.query.embedded.empty()) {
+        const std::string& path = req.query.embedded.begin()->first;
+        return unexpected(
+            ApiError{400,
+                     "PGRST108",
+                     "'" + path + "' is not an embedded resource in this request",
+                     {},
+                     "Verify that '" + path + "' is included in the 'select' query parameter."});
     }
     if (auto r = check_conditions(rel, req.query.where); !r) return unexpected(r.error());
-    for (const auto& o : req.query.order)
-        if (auto r = check_column(rel, o.column); !r) return unexpected(r.error());
+    if (auto r = check_order(rel, req.query.order); !r) return unexpected(r.error());
     if (req.action == Action::insert || req.action == Action::update) {
         if (auto r = plan_body_columns(plan, req); !r) return unexpected(r.error());
     }
@@ -136,7 +91,7 @@ Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog) {
             return unexpected(
                 ApiError{400, "PGRST100", "Upsert needs on_conflict or a primary key", {}, {}});
         for (const auto& c : plan.conflict_columns)
-            if (auto r = check_column(rel, c); !r) return unexpected(r.error());
+            if (!rel.column(c)) return unexpected(unknown_column(c, rel.name));
     }
     plan.query = std::move(req.query);
     return plan;

@@ -22,7 +22,10 @@ struct Plan {
     Preferences prefer;
     bool singular = false;
     bool strip_nulls = false;
+    MediaType media = MediaType::json;
     bool head = false;
+    bool whole_body = false;  // the call's one unnamed json parameter takes the whole body
+    const db::Catalog* catalog = nullptr;
 };
 
 Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog);

@@ -12,6 +12,8 @@ namespace {
 
 Preferences parse_prefer(const std::string& header) {
     Preferences p;
+    bool strict = false;
+    std::optional<long> max_affected;
     std::size_t pos = 0;
     while (pos < header.size()) {
         auto comma = header.find(',', pos);
@@ -33,9 +35,19 @@ Preferences parse_prefer(const std::string& header) {
             p.missing_default = true;
         else if (item == "tx=rollback")
             p.tx_rollback = true;
+        else if (item == "handling=strict")
+            strict = true;
+        else if (item.rfind("max-affected=", 0) == 0) {
+            long n = 0;
+            auto digits = std::string_view(item).substr(13);
+            auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+            if (ec == std::errc() && end == digits.data() + digits.size() && n >= 0)
+                max_affected = n;
+        }
         if (comma == std::string::npos) break;
         pos = comma + 1;
     }
+    if (strict) p.max_affected = max_affected;
     return p;
 }
 
@@ -119,9 +131,11 @@ Expected<ApiRequest, ApiError> parse_api_request(const http::Request& req, std::
     }
 
     out.prefer = parse_prefer(req.header("prefer"));
-    auto accept = req.header("accept");
-    out.singular = accept.rfind("application/vnd.pgrst.object+json", 0) == 0;
-    out.strip_nulls = accept.find("nulls=stripped") != std::string::npos;
+    auto accepted = accepted_media_type(req.header("accept"));
+    if (!accepted) return unexpected(accepted.error());
+    out.media = accepted->type;
+    out.singular = out.media == MediaType::object;
+    out.strip_nulls = accepted->strip_nulls;
 
     bool wants_body = out.action == Action::insert || out.action == Action::update ||
                       (out.action == Action::rpc && m == "POST");

@@ -9,6 +9,7 @@
 
 #include "http/message.hpp"
 #include "rest/errors.hpp"
+#include "rest/request/media_type.hpp"
 #include "rest/request/query_ast.hpp"
 #include "util/expected.hpp"
 
@@ -23,6 +24,7 @@ struct Preferences {
     enum class Resolution { none, merge, ignore } resolution = Resolution::none;
     bool missing_default = false;
     bool tx_rollback = false;
+    std::optional<long> max_affected;  // with handling=strict only
 };
 
 struct ApiRequest {
@@ -33,6 +35,7 @@ struct ApiRequest {
     Preferences prefer;
     bool singular = false;     // Accept: application/vnd.pgrst.object+json
     bool strip_nulls = false;  // ...;nulls=stripped
+    MediaType media = MediaType::json;
     std::optional<boost::json::value> body;
 };
 

@@ -3,6 +3,7 @@
 // by sql/. Names here are still unchecked client input.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,11 +12,23 @@
 
 namespace orvanta::rest {
 
+struct EmbedItem;
+
+/// One step of a JSON path: `->key` (json) or `->>key` (text); a key of digits is an index.
+struct JsonStep {
+    std::string key;
+    bool as_text = false;
+};
+
 struct SelectItem {
     bool star = false;
-    std::string column;
-    std::string alias;  // empty = the column's own name
-    std::string cast;   // empty = none
+    std::string column;                // empty with `count()`
+    std::vector<JsonStep> json_path;   // col->a->>b
+    std::string alias;                 // empty = the column's own name (or the path's last key)
+    std::string cast;                  // empty = none
+    std::string aggregate;             // count, sum, avg, min, max; empty = none
+    std::string aggregate_cast;        // sum()::int
+    std::shared_ptr<EmbedItem> embed;  // set for name(...) and ...name(...)
 };
 
 enum class Op {
@@ -69,8 +82,30 @@ struct LogicTree {
 
 struct OrderTerm {
     std::string column;
+    std::vector<JsonStep> json_path;
     bool descending = false;
     std::optional<bool> nulls_first;
+};
+
+struct EmbedJoin;  // how an embed joins its parent, found by the plan step
+
+/// A related relation embedded in the select list: `alias:name!hint!inner(select)` or the
+/// spread `...name(select)`.
+struct EmbedItem {
+    std::string relation;
+    std::string hint;  // a foreign key name, one of its columns, or a join table
+    bool inner = false;
+    bool spread = false;
+    std::vector<SelectItem> select;
+    std::shared_ptr<EmbedJoin> join;  // null until planned
+};
+
+/// Filters, order and paging given for an embedded resource (`messages.order=id.desc`).
+struct EmbedParams {
+    std::vector<Condition> where;
+    std::vector<OrderTerm> order;
+    std::optional<long> limit;
+    std::optional<long> offset;
 };
 
 struct Query {
@@ -82,6 +117,7 @@ struct Query {
     std::vector<std::string> on_conflict;
     std::vector<std::string> columns;                           // explicit insert columns
     std::vector<std::pair<std::string, std::string>> rpc_args;  // GET rpc arguments
+    std::map<std::string, EmbedParams> embedded;  // by dotted path of embed names or aliases
 };
 
 const char* op_name(Op op);

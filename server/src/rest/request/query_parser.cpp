@@ -5,69 +5,10 @@
 #include <charconv>
 #include <map>
 
+#include "rest/request/tokens.hpp"
+
 namespace orvanta::rest {
 namespace {
-
-bool is_name_char(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
-
-bool is_name(std::string_view s) {
-    if (s.empty() || s.size() > 63) return false;
-    for (unsigned char c : s)
-        if (!is_name_char(c)) return false;
-    return true;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
-/// Splits at top-level commas, respecting parentheses, braces and double-quoted strings.
-Expected<std::vector<std::string_view>, ApiError> split_top(std::string_view s) {
-    std::vector<std::string_view> out;
-    int depth = 0;
-    bool quoted = false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (quoted) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                quoted = false;
-            continue;
-        }
-        if (c == '"')
-            quoted = true;
-        else if (c == '(' || c == '{')
-            ++depth;
-        else if (c == ')' || c == '}') {
-            if (--depth < 0)
-                return unexpected(parse_error("Unbalanced parentheses", std::string(s)));
-        } else if (c == ',' && depth == 0) {
-            out.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    if (quoted || depth != 0)
-        return unexpected(parse_error("Unbalanced parentheses or quotes", std::string(s)));
-    out.push_back(s.substr(start));
-    return out;
-}
-
-/// Removes surrounding double quotes and backslash escapes: "a\"b" -> a"b.
-std::string unquote(std::string_view s) {
-    if (s.size() < 2 || s.front() != '"' || s.back() != '"') return std::string(s);
-    std::string out;
-    for (std::size_t i = 1; i + 1 < s.size(); ++i) {
-        if (s[i] == '\\' && i + 2 < s.size()) ++i;
-        out.push_back(s[i]);
-    }
-    return out;
-}
 
 const std::map<std::string_view, Op>& operators() {
     static const std::map<std::string_view, Op> ops = {
@@ -102,47 +43,6 @@ const char* op_name(Op op) {
     return "?";
 }
 
-Expected<std::vector<SelectItem>, ApiError> parse_select(std::string_view text) {
-    std::vector<SelectItem> items;
-    if (trim(text).empty()) return items;
-    auto parts = split_top(text);
-    if (!parts) return unexpected(parts.error());
-    for (auto raw : *parts) {
-        auto part = trim(raw);
-        SelectItem item;
-        if (part.find('(') != std::string_view::npos || part.find("->") != std::string_view::npos ||
-            part.find('!') != std::string_view::npos || part.rfind("...", 0) == 0)
-            return unexpected(
-                parse_error("Embedded resources and JSON paths are not supported by this service",
-                            std::string(part)));
-        if (auto cast = part.find("::"); cast != std::string_view::npos) {
-            item.cast = std::string(trim(part.substr(cast + 2)));
-            part = trim(part.substr(0, cast));
-            for (unsigned char c : item.cast)
-                if (!(std::isalnum(c) || c == '_' || c == ' ' || c == '[' || c == ']'))
-                    return unexpected(parse_error("Invalid cast", item.cast));
-        }
-        if (auto colon = part.find(':'); colon != std::string_view::npos) {
-            item.alias = std::string(trim(part.substr(0, colon)));
-            part = trim(part.substr(colon + 1));
-            if (!is_name(item.alias)) return unexpected(parse_error("Invalid alias", item.alias));
-        }
-        if (part == "*") {
-            if (!item.alias.empty() || !item.cast.empty())
-                return unexpected(parse_error("\"*\" takes no alias or cast"));
-            item.star = true;
-        } else {
-            std::string name =
-                part.size() > 1 && part.front() == '"' ? unquote(part) : std::string(part);
-            if (!is_name(name))
-                return unexpected(parse_error("Invalid column name", std::string(part)));
-            item.column = std::move(name);
-        }
-        items.push_back(std::move(item));
-    }
-    return items;
-}
-
 Expected<std::vector<OrderTerm>, ApiError> parse_order(std::string_view text) {
     std::vector<OrderTerm> terms;
     auto parts = split_top(text);
@@ -150,10 +50,12 @@ Expected<std::vector<OrderTerm>, ApiError> parse_order(std::string_view text) {
     for (auto raw : *parts) {
         auto part = trim(raw);
         OrderTerm t;
-        std::size_t dot = part.find('.');
-        t.column = std::string(part.substr(0, dot));
-        if (!is_name(t.column))
-            return unexpected(parse_error("Invalid order column", std::string(part)));
+        std::size_t dot = part.rfind('"');
+        dot = part.find('.', dot == std::string_view::npos ? 0 : dot);
+        auto field = parse_field(part.substr(0, dot));
+        if (!field) return unexpected(parse_error("Invalid order column", std::string(part)));
+        t.column = std::move(field->first);
+        t.json_path = std::move(field->second);
         while (dot != std::string_view::npos) {
             std::size_t next = part.find('.', dot + 1);
             auto word =
@@ -177,8 +79,9 @@ Expected<std::vector<OrderTerm>, ApiError> parse_order(std::string_view text) {
 
 Expected<Filter, ApiError> parse_filter(std::string column, std::string_view operand) {
     Filter f;
-    f.column = std::move(column);
-    if (!is_name(f.column)) return unexpected(parse_error("Invalid column name", f.column));
+    f.column = column_name(column);
+    if (f.column.empty() && !column.empty() && is_quoted_name(column)) f.column = column;
+    if (f.column.empty()) return unexpected(parse_error("Invalid column name", column));
     if (operand.rfind("not.", 0) == 0) {
         f.negated = true;
         operand.remove_prefix(4);
@@ -284,6 +187,37 @@ Expected<std::shared_ptr<LogicTree>, ApiError> parse_logic(bool is_or, bool nega
     return tree;
 }
 
+namespace {
+
+/// `path.order`, `path.limit`, `path.offset`, `path.or`/`path.and` or `path.column` for the
+/// embedded resource at `path` (names or aliases joined by dots).
+Expected<bool, ApiError> parse_embedded_param(Query& q, const std::string& key,
+                                              const std::string& value) {
+    auto dot = key.rfind('.');
+    std::string path = key.substr(0, dot), last = key.substr(dot + 1);
+    EmbedParams& e = q.embedded[path];
+    if (last == "order") {
+        auto o = parse_order(value);
+        if (!o) return unexpected(o.error());
+        e.order = std::move(*o);
+    } else if (last == "limit" || last == "offset") {
+        auto n = parse_count(last, value);
+        if (!n) return unexpected(n.error());
+        (last == "limit" ? e.limit : e.offset) = *n;
+    } else if (last == "or" || last == "and") {
+        auto tree = parse_logic(last == "or", false, value);
+        if (!tree) return unexpected(tree.error());
+        e.where.emplace_back(std::move(*tree));
+    } else {
+        auto f = parse_filter(last, value);
+        if (!f) return unexpected(f.error());
+        e.where.emplace_back(std::move(*f));
+    }
+    return true;
+}
+
+}  // namespace
+
 Expected<Query, ApiError> parse_query(const std::vector<std::pair<std::string, std::string>>& pairs,
                                       bool is_rpc_get) {
     Query q;
@@ -309,8 +243,9 @@ Expected<Query, ApiError> parse_query(const std::vector<std::pair<std::string, s
             if (!parts) return unexpected(parts.error());
             auto& out = key == "columns" ? q.columns : q.on_conflict;
             for (auto p : *parts) {
-                std::string name = unquote(trim(p));
-                if (!is_name(name)) return unexpected(parse_error("Invalid column name", name));
+                std::string name = column_name(trim(p));
+                if (name.empty())
+                    return unexpected(parse_error("Invalid column name", std::string(p)));
                 out.push_back(std::move(name));
             }
         } else if (key == "or" || key == "and" || key == "not.or" || key == "not.and") {
@@ -319,8 +254,7 @@ Expected<Query, ApiError> parse_query(const std::vector<std::pair<std::string, s
             if (!tree) return unexpected(tree.error());
             q.where.emplace_back(std::move(*tree));
         } else if (key.find('.') != std::string::npos) {
-            return unexpected(parse_error(
-                "Filters on embedded resources are not supported by this service", key));
+            if (auto r = parse_embedded_param(q, key, value); !r) return unexpected(r.error());
         } else if (is_rpc_get) {
             if (!is_name(key)) return unexpected(parse_error("Invalid argument name", key));
             q.rpc_args.emplace_back(key, value);

@@ -19,6 +19,9 @@ Expected<Query, ApiError> parse_query(const std::vector<std::pair<std::string, s
                                       bool is_rpc_get = false);
 
 Expected<std::vector<SelectItem>, ApiError> parse_select(std::string_view text);
+/// A column with an optional JSON path: `data->a->>b`.
+Expected<std::pair<std::string, std::vector<JsonStep>>, ApiError> parse_field(
+    std::string_view text);
 Expected<std::vector<OrderTerm>, ApiError> parse_order(std::string_view text);
 /// One "op.value" operand (after the column), e.g. "not.in.(1,2)".
 Expected<Filter, ApiError> parse_filter(std::string column, std::string_view operand);

@@ -1,6 +1,8 @@
 // Status codes and headers of REST answers.
 #include "rest/response/response.hpp"
 
+#include "rest/response/csv.hpp"
+
 namespace orvanta::rest {
 
 http::Response make_response(const Plan& plan, const StatementResult& r) {
@@ -13,12 +15,13 @@ http::Response make_response(const Plan& plan, const StatementResult& r) {
     bool representation = plan.prefer.return_representation;
     switch (plan.action) {
         case Action::read:
-            res.status = 200;
+            // A counted read that answers part of the rows says so, as range requests do.
+            res.status = r.total && r.rows < *r.total ? 206 : 200;
             res.set_header("Content-Range", range + "/" + total);
             if (!plan.head) res.body = r.body.value_or("[]");
             break;
         case Action::insert:
-            res.status = 201;
+            res.status = r.all_inserted ? 201 : 200;
             res.set_header("Content-Range", "*/" + total);
             if (representation) res.body = r.body.value_or("[]");
             break;
@@ -34,14 +37,32 @@ http::Response make_response(const Plan& plan, const StatementResult& r) {
                 res.status = 204;
             } else {
                 res.status = 200;
+                if (plan.function && plan.function->returns_set)
+                    res.set_header("Content-Range", range + "/" + total);
                 if (!plan.head) res.body = r.body.value_or("null");
             }
             break;
     }
-    if (!res.body.empty() || plan.head)
-        res.set_header("Content-Type", plan.singular
+    bool csv = plan.media == MediaType::csv && res.body.rfind('[', 0) == 0;
+    if (csv) res.body = rows_to_csv(res.body);
+    if (!res.body.empty() || plan.head || csv)
+        res.set_header("Content-Type", csv ? "text/csv; charset=utf-8"
+                                       : plan.singular
                                            ? "application/vnd.pgrst.object+json; charset=utf-8"
                                            : "application/json; charset=utf-8");
+    return res;
+}
+
+http::Response make_plan_response(const Plan& plan, const db::PgResult& explained) {
+    bool as_json = plan.media == MediaType::plan_json;
+    http::Response res;
+    res.status = 200;
+    for (int r = 0; r < explained.rows(); ++r)
+        res.body += (r ? "\n" : "") + std::string(explained.get(r, 0));
+    const char* of = plan.singular ? "application/vnd.pgrst.object+json" : "application/json";
+    res.set_header("Content-Type", std::string("application/vnd.pgrst.plan+") +
+                                       (as_json ? "json" : "text") + "; for=\"" + of +
+                                       "\"; charset=utf-8");
     return res;
 }
 

@@ -14,8 +14,11 @@ struct StatementResult {
     std::optional<long> total;  // with Prefer: count=exact
     long rows = 0;
     std::optional<std::string> body;
+    bool all_inserted = true;  // an upsert that changed no existing row
 };
 
 http::Response make_response(const Plan& plan, const StatementResult& result);
+/// The answer to a plan media type: the EXPLAIN output of the request's statement.
+http::Response make_plan_response(const Plan& plan, const db::PgResult& explained);
 
 }  // namespace orvanta::rest

@@ -3,6 +3,10 @@
 
 #include <boost/json.hpp>
 
+#include "rest/sql/conditions.hpp"
+#include "rest/sql/projection.hpp"
+#include "rest/sql/rpc_statement.hpp"
+
 namespace orvanta::rest {
 
 std::string quote_ident(const std::string& name) {
@@ -30,158 +34,9 @@ std::string array_literal(const std::vector<std::string>& items) {
 
 namespace {
 
-class Builder {
-  public:
-    std::string bind(std::string value) {
-        m_params.emplace_back(std::move(value));
-        return "$" + std::to_string(m_params.size());
-    }
-    std::vector<db::Param> take() { return std::move(m_params); }
-
-  private:
-    std::vector<db::Param> m_params;
-};
-
-const char* comparison(Op op) {
-    switch (op) {
-        case Op::eq:
-            return "=";
-        case Op::neq:
-            return "<>";
-        case Op::gt:
-            return ">";
-        case Op::gte:
-            return ">=";
-        case Op::lt:
-            return "<";
-        case Op::lte:
-            return "<=";
-        case Op::like:
-            return "LIKE";
-        case Op::ilike:
-            return "ILIKE";
-        case Op::match:
-            return "~";
-        case Op::imatch:
-            return "~*";
-        case Op::cs:
-            return "@>";
-        case Op::cd:
-            return "<@";
-        case Op::ov:
-            return "&&";
-        case Op::sl:
-            return "<<";
-        case Op::sr:
-            return ">>";
-        case Op::nxl:
-            return "&>";
-        case Op::nxr:
-            return "&<";
-        case Op::adj:
-            return "-|-";
-        case Op::isdistinct:
-            return "IS DISTINCT FROM";
-        default:
-            return "=";
-    }
-}
-
-std::string filter_sql(const Filter& f, const std::string& qual, Builder& b) {
-    std::string col = qual + "." + quote_ident(f.column);
-    std::string expr;
-    switch (f.op) {
-        case Op::is: {
-            static const std::pair<const char*, const char*> words[] = {{"null", "IS NULL"},
-                                                                        {"not_null", "IS NOT NULL"},
-                                                                        {"true", "IS TRUE"},
-                                                                        {"false", "IS FALSE"},
-                                                                        {"unknown", "IS UNKNOWN"}};
-            for (auto [w, sql] : words)
-                if (f.value == w) expr = col + " " + sql;
-            break;
-        }
-        case Op::in:
-            expr = col + " = ANY (" + b.bind(array_literal(f.list)) + ")";
-            break;
-        case Op::fts:
-        case Op::plfts:
-        case Op::phfts:
-        case Op::wfts: {
-            const char* fn = f.op == Op::fts     ? "to_tsquery"
-                             : f.op == Op::plfts ? "plainto_tsquery"
-                             : f.op == Op::phfts ? "phraseto_tsquery"
-                                                 : "websearch_to_tsquery";
-            std::string args;
-            if (!f.fts_config.empty()) args = b.bind(f.fts_config) + "::regconfig, ";
-            args += b.bind(f.value);
-            expr = col + " @@ " + fn + "(" + args + ")";
-            break;
-        }
-        default:
-            if (f.quantifier != Quantifier::none)
-                expr = col + " " + comparison(f.op) +
-                       (f.quantifier == Quantifier::any ? " ANY (" : " ALL (") + b.bind(f.value) +
-                       ")";
-            else
-                expr = col + " " + comparison(f.op) + " " + b.bind(f.value);
-    }
-    return f.negated ? "NOT (" + expr + ")" : expr;
-}
-
-std::string conditions_sql(const std::vector<Condition>& conds, bool is_or, const std::string& qual,
-                           Builder& b) {
-    std::string out;
-    for (const auto& c : conds) {
-        if (!out.empty()) out += is_or ? " OR " : " AND ";
-        if (auto f = std::get_if<Filter>(&c)) {
-            out += filter_sql(*f, qual, b);
-        } else {
-            const auto& t = *std::get<std::shared_ptr<LogicTree>>(c);
-            std::string inner = t.children.empty() ? (t.is_or ? "false" : "true")
-                                                   : conditions_sql(t.children, t.is_or, qual, b);
-            out += (t.negated ? "NOT (" : "(") + inner + ")";
-        }
-    }
-    return out;
-}
-
 std::string where_sql(const Plan& p, const std::string& qual, Builder& b) {
     if (p.query.where.empty()) return "";
     return " WHERE " + conditions_sql(p.query.where, false, qual, b);
-}
-
-std::string select_sql(const Plan& p, const std::string& qual) {
-    if (p.query.select.empty()) return qual + ".*";
-    std::string out;
-    for (const auto& item : p.query.select) {
-        if (!out.empty()) out += ", ";
-        if (item.star) {
-            out += qual + ".*";
-            continue;
-        }
-        std::string col = qual + "." + quote_ident(item.column);
-        if (!item.cast.empty()) col = "CAST(" + col + " AS " + item.cast + ")";
-        out += col + " AS " + quote_ident(item.alias.empty() ? item.column : item.alias);
-    }
-    return out;
-}
-
-std::string order_sql(const Plan& p, const std::string& qual) {
-    std::string out;
-    for (const auto& o : p.query.order) {
-        out += out.empty() ? " ORDER BY " : ", ";
-        out += qual + "." + quote_ident(o.column) + (o.descending ? " DESC" : " ASC");
-        if (o.nulls_first) out += *o.nulls_first ? " NULLS FIRST" : " NULLS LAST";
-    }
-    return out;
-}
-
-std::string paging_sql(const Plan& p) {
-    std::string out;
-    if (p.query.limit) out += " LIMIT " + std::to_string(*p.query.limit);
-    if (p.query.offset) out += " OFFSET " + std::to_string(*p.query.offset);
-    return out;
 }
 
 /// The final SELECT over pgrst_source shared by every action.
@@ -196,21 +51,45 @@ Statement read_statement(const Plan& p) {
     Builder b;
     std::string table = "public." + quote_ident(p.relation->name);
     std::string qual = quote_ident(p.relation->name);
+    Projection proj = project(p.query.select, qual, b);
     std::string where = where_sql(p, qual, b);
-    std::string count = p.prefer.count_exact
-                            ? "(SELECT pg_catalog.count(*) FROM " + table + where + ")"
-                            : "NULL::bigint";
-    std::string text = "WITH pgrst_source AS (SELECT " + select_sql(p, qual) + " FROM " + table +
-                       where + order_sql(p, qual) + paging_sql(p) + ") SELECT " + count +
+    // Only !inner embeds change which rows there are; the count leaves the others out.
+    std::string count = p.prefer.count_exact ? "(SELECT pg_catalog.count(*) FROM " + table +
+                                                   proj.inner_joins + where + ")"
+                                             : "NULL::bigint";
+    std::string text = "WITH pgrst_source AS (SELECT " + proj.columns + " FROM " + table +
+                       proj.joins + where + proj.group_by + order_sql(p.query.order, qual, b) +
+                       paging_sql(p.query.limit, p.query.offset) + ") SELECT " + count +
                        ", pg_catalog.count(_t), " + body_sql(p, !p.head) +
                        " FROM (SELECT * FROM pgrst_source) _t";
     return {std::move(text), b.take()};
 }
 
-std::string returning_tail(const Plan& p, bool representation) {
-    return " SELECT NULL::bigint, pg_catalog.count(_t), " + body_sql(p, representation) +
-           " FROM (SELECT " + (representation ? select_sql(p, "pgrst_source") : std::string("1")) +
-           " FROM pgrst_source) _t";
+/// The answer of a write: the changed rows through the select list, and their number as the
+/// total when a count is asked for.
+std::string returning_tail(const Plan& p, bool representation, Builder& b) {
+    std::string rows = "1";
+    bool upsert =
+        p.action == Action::insert && p.prefer.resolution != Preferences::Resolution::none;
+    if (representation) {
+        // An upsert's source carries its inserted flag, so `*` is spelt out as the columns.
+        std::vector<SelectItem> all;
+        if (upsert && p.query.select.empty())
+            for (const auto& c : p.relation->columns) {
+                SelectItem item;
+                item.column = c.name;
+                all.push_back(std::move(item));
+            }
+        Projection proj = project(all.empty() ? p.query.select : all, "pgrst_source", b);
+        rows = proj.columns + " FROM pgrst_source" + proj.joins;
+    } else {
+        rows += " FROM pgrst_source";
+    }
+    std::string total = p.prefer.count_exact ? "pg_catalog.count(_t)" : "NULL::bigint";
+    std::string inserted =
+        upsert ? ", (SELECT coalesce(bool_and(pgrst_inserted), true) FROM pgrst_source)" : "";
+    return " SELECT " + total + ", pg_catalog.count(_t), " + body_sql(p, representation) +
+           inserted + " FROM (SELECT " + rows + ") _t";
 }
 
 /// The objects of an insert body (a lone object as a list of one).
@@ -278,9 +157,12 @@ Statement insert_statement(const Plan& p, bool representation) {
         else
             insert += " DO UPDATE SET " + sets;
     }
+    // xmax is 0 on a row this statement inserted and set on one it updated.
+    std::string flag =
+        p.prefer.resolution != Preferences::Resolution::none ? ", xmax = 0 AS pgrst_inserted" : "";
     std::string text = "WITH pgrst_source AS (" + insert + " RETURNING " +
-                       (representation ? table + ".*" : std::string("1")) + ")" +
-                       returning_tail(p, representation);
+                       (representation ? table + ".*" : std::string("1")) + flag + ")" +
+                       returning_tail(p, representation, b);
     return {std::move(text), b.take()};
 }
 
@@ -303,7 +185,7 @@ Statement update_statement(const Plan& p, bool representation) {
                "::json)) _" + where + " RETURNING " +
                (representation ? table + ".*" : std::string("1")) + ")";
     }
-    text += returning_tail(p, representation);
+    text += returning_tail(p, representation, b);
     return {std::move(text), b.take()};
 }
 
@@ -313,50 +195,7 @@ Statement delete_statement(const Plan& p, bool representation) {
     std::string where = where_sql(p, quote_ident(p.relation->name), b);
     std::string text = "WITH pgrst_source AS (DELETE FROM " + table + where + " RETURNING " +
                        (representation ? table + ".*" : std::string("1")) + ")" +
-                       returning_tail(p, representation);
-    return {std::move(text), b.take()};
-}
-
-Statement rpc_statement(const Plan& p) {
-    Builder b;
-    const auto& fn = *p.function;
-    bool from_body = !p.body_json.empty();
-    std::string args, record;
-    std::vector<std::pair<std::string, std::string>> typed;  // (name, type) in call order
-    for (const auto& name : p.body_columns)
-        for (const auto& a : fn.args)
-            if (a.name == name) typed.emplace_back(a.name, a.type);
-    std::string body = from_body && !typed.empty() ? b.bind(p.body_json) : "";
-    for (const auto& [name, type] : typed) {
-        if (!args.empty()) args += ", ";
-        if (from_body) {
-            args += quote_ident(name) + " := _a." + quote_ident(name);
-            record += (record.empty() ? "" : ", ") + quote_ident(name) + " " + type;
-        } else {
-            std::string value;
-            for (const auto& [k, v] : p.query.rpc_args)
-                if (k == name) value = v;
-            args += quote_ident(name) + " := " + b.bind(value) + "::" + type;
-        }
-    }
-    // Arguments arrive as one JSON object; json_to_record converts each to its declared type
-    // (arrays, json, uuid ...) the same way a row of a table would be.
-    std::string from =
-        record.empty() ? "" : "json_to_record(" + body + "::json) AS _a(" + record + "), LATERAL ";
-    bool composite = fn.returns_composite;
-    std::string source =
-        from + "public." + quote_ident(fn.name) + "(" + args + ")" + (composite ? " _t" : " _t(v)");
-    std::string value = composite ? "_t" : "_t.v";
-    std::string text;
-    if (fn.returns_set) {
-        std::string agg = p.singular ? "(json_agg(" + value + ") -> 0)"
-                                     : "coalesce(json_agg(" + value + "), '[]')";
-        text = "SELECT NULL::bigint, pg_catalog.count(*), " + agg + "::text FROM " + source;
-    } else if (fn.returns_void) {
-        text = "SELECT NULL::bigint, 1, NULL::text FROM " + source;
-    } else {
-        text = "SELECT NULL::bigint, 1, to_json(" + value + ")::text FROM " + source;
-    }
+                       returning_tail(p, representation, b);
     return {std::move(text), b.take()};
 }
 

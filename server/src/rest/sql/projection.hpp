@@ -1,0 +1,23 @@
+// The select list of one level as SQL: columns, casts, JSON paths, aggregates, and each
+// embedded resource as a lateral subquery whose rows arrive as one JSON value.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rest/request/query_ast.hpp"
+#include "rest/sql/builder.hpp"
+
+namespace orvanta::rest {
+
+struct Projection {
+    std::string columns;      // the select list
+    std::string joins;        // " LEFT JOIN LATERAL (...) ..." per embed
+    std::string inner_joins;  // the joins of !inner embeds alone: they drop parent rows
+    std::string group_by;     // " GROUP BY ..." when aggregates are present
+};
+
+/// `qual` is the quoted qualifier of the relation `items` belong to; empty items mean `*`.
+Projection project(const std::vector<SelectItem>& items, const std::string& qual, Builder& b);
+
+}  // namespace orvanta::rest
