@@ -24,22 +24,37 @@ describe("a join waiting on the database", () => {
     await service?.stop();
   });
 
-  const waitingOnLocks = () =>
-    sql(service, "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'");
-
-  /** Holds the notes table locked from another session; the result lets it go. */
-  async function lockNotes() {
+  /** Joins `user` to the note's channel while another session holds the notes table locked;
+   * once the join's check waits on the lock, runs `meanwhile` with the join's statuses so far,
+   * then lets the lock go. Resolves with the join's final status. */
+  async function joinWhileLocked(
+    user: SignedInUser,
+    note: string,
+    meanwhile: (statuses: string[]) => Promise<void> = async () => {},
+  ) {
     const holder = psql(service);
     holder.stdin.write("BEGIN; LOCK TABLE public.notes IN ACCESS EXCLUSIVE MODE;\n");
-    await until(
-      () =>
-        sql(
-          service,
-          "SELECT count(*) FROM pg_locks WHERE relation = 'public.notes'::regclass AND mode = 'AccessExclusiveLock' AND granted",
-        ) === "1" || undefined,
-      "the lock on notes",
-    );
-    return () => holder.stdin.end("ROLLBACK;\n");
+    try {
+      await until(
+        () =>
+          sql(
+            service,
+            "SELECT count(*) FROM pg_locks WHERE relation = 'public.notes'::regclass AND mode = 'AccessExclusiveLock' AND granted",
+          ) === "1" || undefined,
+        "the lock on notes",
+      );
+      const join = watch(user.client.channel(`collaboration:${note}`));
+      await until(
+        () =>
+          sql(service, "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'") !==
+            "0" || undefined,
+        "the join's check to wait",
+      );
+      await meanwhile(join.statuses);
+      return join.settled;
+    } finally {
+      holder.stdin.end("ROLLBACK;\n");
+    }
   }
 
   async function newNote(title: string) {
@@ -54,31 +69,15 @@ describe("a join waiting on the database", () => {
 
   it("leaves the loop to a REST select on another connection, then admits the note's owner", async () => {
     const note = await newNote("locked away");
-    const release = await lockNotes();
-    let join: ReturnType<typeof watch>;
-    try {
-      join = watch(owner.client.channel(`collaboration:${note}`));
-      await until(() => waitingOnLocks() !== "0" || undefined, "the join's check to wait");
-
+    const status = await joinWhileLocked(owner, note, async (statuses) => {
       const quick = await other.client.from("tags").select("*");
       expect(quick.error).toBeNull();
-      expect(join.statuses).toEqual([]);
-    } finally {
-      release();
-    }
-    expect(await join!.settled).toBe("SUBSCRIBED");
+      expect(statuses).toEqual([]);
+    });
+    expect(status).toBe("SUBSCRIBED");
   });
 
   it("refuses a stranger's join of the same kind once its check gets through", async () => {
-    const note = await newNote("not shared");
-    const release = await lockNotes();
-    let join: ReturnType<typeof watch>;
-    try {
-      join = watch(other.client.channel(`collaboration:${note}`));
-      await until(() => waitingOnLocks() !== "0" || undefined, "the join's check to wait");
-    } finally {
-      release();
-    }
-    expect(await join!.settled).toBe("CHANNEL_ERROR");
+    expect(await joinWhileLocked(other, await newNote("not shared"))).toBe("CHANNEL_ERROR");
   });
 });
