@@ -11,6 +11,8 @@
 #include <iostream>
 #include <thread>
 
+#include "ai/providers/settings.hpp"
+#include "api/service.hpp"
 #include "app/logging.hpp"
 #include "app/router.hpp"
 #include "auth/mailer.hpp"
@@ -23,6 +25,7 @@
 #include "db/pool.hpp"
 #include "http/listener.hpp"
 #include "realtime/hub.hpp"
+#include "storage/service.hpp"
 #include "web/static_site.hpp"
 
 using namespace orvanta;
@@ -91,9 +94,15 @@ int serve(const config::Options& o, const config::Secrets& secrets) {
     }
     auth::Mailer mailer(o.smtp, o.data_dir + "/mail");
     auth::AuthService auth_service(pool, o, secrets, mailer);
-    app::AppContext ctx{o, secrets, pool, catalog, auth_service, site.get()};
+    api::ApiService api_service(pool, secrets,
+                                ai::providers::settings_from_environment(
+                                    [](const char* n) -> const char* { return std::getenv(n); }));
+    storage::StorageContext file_store{pool, secrets.jwt_secret, secrets.encryption_key,
+                                       std::filesystem::path(o.data_dir) / "storage"};
+    app::AppContext ctx{o,           secrets,    pool,      catalog, auth_service,
+                        api_service, file_store, site.get()};
 
-    realtime::Hub realtime_hub(pool, catalog, secrets);
+    realtime::Hub realtime_hub(pool, catalog, secrets, loops.queries());
     try {
         auto address = boost::asio::ip::make_address(o.listen_host == "localhost" ? "127.0.0.1"
                                                                                   : o.listen_host);

@@ -2,7 +2,6 @@
 #include "api/service.hpp"
 
 #include <chrono>
-#include <cstdlib>
 
 #include "api/ai_endpoints.hpp"
 #include "api/embeddings.hpp"
@@ -118,15 +117,6 @@ http::Response ApiService::handle(const http::Request& req) {
         return reply(semantic_search(m_ctx, *caller, *body));
     }
     return error_response({404, "Point d'accès inconnu.", "Not found", {}});
-}
-
-http::Response handle_api(const http::Request& req, db::Pool& pool,
-                          const config::Secrets& secrets) {
-    // Built once, on the first /api/ request (static initialisation is thread-safe).
-    static ApiService service(pool, secrets,
-                              ai::providers::settings_from_environment(
-                                  [](const char* n) -> const char* { return std::getenv(n); }));
-    return service.handle(req);
 }
 
 }  // namespace orvanta::api

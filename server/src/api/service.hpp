@@ -37,7 +37,4 @@ class ApiService {
     ApiContext m_ctx;
 };
 
-/// The process's service, built on first use from the environment (see settings.hpp).
-http::Response handle_api(const http::Request& req, db::Pool& pool, const config::Secrets& secrets);
-
 }  // namespace orvanta::api

@@ -106,7 +106,7 @@ Expected<json::object, ApiError> transcribe_locally(ApiContext& ctx, const Calle
 Expected<json::object, ApiError> transcribe(ApiContext& ctx, const Caller& caller,
                                             const http::Request& req) {
     auto boundary = http::form_boundary(req.header("content-type"));
-    auto parts = boundary ? http::parse_form(req.body, *boundary) : std::nullopt;
+    auto parts = boundary ? http::parse_form(req.content(), *boundary) : std::nullopt;
     const http::FormPart* file = parts ? http::find_part(*parts, "audio") : nullptr;
     if (!file || file->bytes.empty())
         return unexpected(

@@ -1,4 +1,5 @@
-// POST /api/ai/transcribe: the multipart upload's "audio" file goes to an OpenAI-compatible
+// POST /api/ai/transcribe: the multipart upload (spooled to a file as it arrives, outside the
+// in-memory body budget) has its "audio" file go to an OpenAI-compatible
 // transcription server (the user's key, else the deployment's for one credit). Without either,
 // the built-in offline recogniser answers for languages it has a model for, free of credits;
 // for any other language the answer is a 503 saying what to set.

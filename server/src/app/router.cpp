@@ -4,13 +4,11 @@
 #include <boost/json.hpp>
 #include <chrono>
 
-#include "api/service.hpp"
 #include "auth/caller.hpp"
 #include "feeds/calendar_feed.hpp"
 #include "rest/errors.hpp"
 #include "rest/handler.hpp"
 #include "storage/disk.hpp"
-#include "storage/service.hpp"
 
 namespace orvanta::app {
 namespace json = boost::json;
@@ -27,10 +25,6 @@ std::string origin_of(const std::string& url) {
     if (scheme == std::string::npos) return url;
     auto slash = url.find('/', scheme + 3);
     return url.substr(0, slash);
-}
-
-std::filesystem::path storage_root(const config::Options& o) {
-    return std::filesystem::path(o.data_dir) / "storage";
 }
 
 bool origin_allowed(const std::string& origin, const config::Options& o) {
@@ -51,6 +45,11 @@ void add_cors(const http::Request& req, http::Response& res, const config::Optio
 }
 
 bool starts_with(std::string_view s, std::string_view p) { return s.rfind(p, 0) == 0; }
+
+/// File uploads and recordings sent for transcription: large bodies, spooled to a file.
+bool is_upload(std::string_view target) {
+    return starts_with(target, "/storage/v1/object/") || starts_with(target, "/api/ai/transcribe");
+}
 
 std::int64_t now_seconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -85,7 +84,7 @@ http::Response config_js(const AppContext& ctx) {
 http::Response dispatch(const http::Request& req, AppContext& ctx) {
     std::string_view path = req.path;
     if (path == "/health") return http::Response::json(200, R"({"status":"ok"})");
-    if (starts_with(path, "/api/")) return api::handle_api(req, ctx.pool, ctx.secrets);
+    if (starts_with(path, "/api/")) return ctx.api.handle(req);
     // Calendar apps subscribe without a session: the secret in the address is the key.
     if (starts_with(path, feeds::k_feed_prefix))
         return feeds::handle_calendar_feed(req, ctx.pool, ctx.secrets.encryption_key);
@@ -94,9 +93,7 @@ http::Response dispatch(const http::Request& req, AppContext& ctx) {
         auto who = auth::verify_caller(req.header("apikey"), req.header("authorization"),
                                        ctx.secrets.jwt_secret, now_seconds());
         storage::Caller caller = who ? storage::Caller(*who) : unexpected(who.error().what);
-        storage::StorageContext sc{ctx.pool, ctx.secrets.jwt_secret, ctx.secrets.encryption_key,
-                                   storage_root(ctx.options)};
-        return storage::handle_storage(req, path.substr(11), caller, sc);
+        return storage::handle_storage(req, path.substr(11), caller, ctx.storage);
     }
     bool is_rest = starts_with(path, "/rest/v1/") || path == "/rest/v1";
     bool is_auth = starts_with(path, "/auth/v1/");
@@ -127,9 +124,7 @@ http::Response dispatch(const http::Request& req, AppContext& ctx) {
 }  // namespace
 
 std::size_t body_limit(std::string_view target, const config::Options& o) {
-    bool upload =
-        starts_with(target, "/storage/v1/object/") || starts_with(target, "/api/ai/transcribe");
-    return upload ? std::max(o.upload_limit, o.body_limit) : o.body_limit;
+    return is_upload(target) ? std::max(o.upload_limit, o.body_limit) : o.body_limit;
 }
 
 http::RunsOn runs_on(const http::Request& req) {
@@ -156,10 +151,11 @@ http::ServerSettings server_settings(AppContext& ctx) {
     s.body_limit = [&o](std::string_view target) { return body_limit(target, o); };
     s.runs_on = runs_on;
     s.admit = [&ctx](const http::Request& req) { return admit(req, ctx); };
-    // Object bodies (uploads of many megabytes) go to the store's own temporary folder.
-    s.spool_dir = [scratch = storage::DiskStore(storage_root(o)).scratch_folder()](
+    // Upload bodies (many megabytes) go to the store's own temporary folder, on the objects'
+    // filesystem, so a stored file is renamed into place rather than copied.
+    s.spool_dir = [scratch = storage::DiskStore(ctx.storage.root).scratch_folder()](
                       std::string_view target) -> std::optional<std::filesystem::path> {
-        if (starts_with(target, "/storage/v1/object/")) return scratch;
+        if (is_upload(target)) return scratch;
         return std::nullopt;
     };
     s.limits = {o.max_connections, o.max_connections_per_client, o.body_budget};

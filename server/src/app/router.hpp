@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "api/service.hpp"
 #include "auth/service.hpp"
 #include "config/options.hpp"
 #include "config/secrets.hpp"
@@ -12,16 +13,20 @@
 #include "db/pool.hpp"
 #include "http/listener.hpp"
 #include "http/message.hpp"
+#include "storage/service.hpp"
 #include "web/static_site.hpp"
 
 namespace orvanta::app {
 
+/// The services the router dispatches to, each built once at start-up.
 struct AppContext {
     const config::Options& options;
     const config::Secrets& secrets;
     db::Pool& pool;
     const db::Catalog& catalog;
     auth::AuthService& auth;
+    api::ApiService& api;
+    storage::StorageContext& storage;
     const web::StaticSite* site = nullptr;  // null without --web-root
 };
 

@@ -96,6 +96,7 @@ bool Mailer::send_smtp(const std::string& message, const std::string& to) {
     // the password and the link never travel in clear text.
     curl_easy_setopt(curl, CURLOPT_USE_SSL,
                      static_cast<long>(m_smtp.user.empty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    if (!m_smtp.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, m_smtp.ca_file.c_str());
     if (!m_smtp.user.empty()) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, m_smtp.user.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, m_smtp.password.c_str());

@@ -50,6 +50,7 @@ std::string usage() {
            "       [--cors-origin ORIGIN,...] [--web-root DIR] [--body-limit BYTES]\n"
            "       [--upload-limit BYTES] [--jwt-expiry SECONDS] [--threads N]\n"
            "       [--smtp-url smtp://HOST:PORT] [--smtp-user USER] [--smtp-from ADDRESS]\n"
+           "       [--smtp-ca-file FILE]\n"
            "       [--max-connections N] [--max-client-connections N] [--body-budget BYTES]\n"
            "       [--idle-timeout SECONDS]\n"
            "       [--auth-rate-window SECONDS] [--auth-address-limit N] [--auth-client-limit N]\n"
@@ -61,16 +62,17 @@ std::string usage() {
            "and auth endpoint and window (default 300); --recent-sign-in: how old a sign-in may "
            "be\n"
            "for a password change without the current password (default 300). SMTP with a user\n"
-           "requires TLS.\n"
+           "requires TLS; --smtp-ca-file: PEM certificates to check the SMTP server's against\n"
+           "instead of the system's.\n"
            "Environment: ORVANTA_DATA_DIR, ORVANTA_LISTEN, ORVANTA_DATABASE_URL, "
            "ORVANTA_PUBLIC_URL,\n"
            "ORVANTA_SITE_URL, ORVANTA_REDIRECT_ALLOW, ORVANTA_CORS_ORIGINS, ORVANTA_WEB_ROOT,\n"
            "ORVANTA_BODY_LIMIT, ORVANTA_UPLOAD_LIMIT, ORVANTA_SMTP_URL, ORVANTA_SMTP_USER, "
            "ORVANTA_SMTP_PASSWORD,\n"
-           "ORVANTA_SMTP_FROM, ORVANTA_MAX_CONNECTIONS, ORVANTA_MAX_CLIENT_CONNECTIONS,\n"
-           "ORVANTA_BODY_BUDGET, ORVANTA_IDLE_TIMEOUT, ORVANTA_AUTH_RATE_WINDOW,\n"
-           "ORVANTA_AUTH_ADDRESS_LIMIT, ORVANTA_AUTH_CLIENT_LIMIT, ORVANTA_PASSWORD_HASH_SLOTS,\n"
-           "ORVANTA_RECENT_SIGN_IN.\n"
+           "ORVANTA_SMTP_FROM, ORVANTA_SMTP_CA_FILE, ORVANTA_MAX_CONNECTIONS,\n"
+           "ORVANTA_MAX_CLIENT_CONNECTIONS, ORVANTA_BODY_BUDGET, ORVANTA_IDLE_TIMEOUT,\n"
+           "ORVANTA_AUTH_RATE_WINDOW, ORVANTA_AUTH_ADDRESS_LIMIT, ORVANTA_AUTH_CLIENT_LIMIT,\n"
+           "ORVANTA_PASSWORD_HASH_SLOTS, ORVANTA_RECENT_SIGN_IN.\n"
            "Limits: --max-connections caps open connections (default 1000, keep it under the\n"
            "open-file limit), --max-client-connections those from one address (default 128),\n"
            "--body-budget the request bodies held in memory at once (default 128 MiB). Over a\n"
@@ -97,6 +99,7 @@ Expected<Options, std::string> parse_options(const std::vector<std::string>& arg
         {"--smtp-url", "ORVANTA_SMTP_URL"},
         {"--smtp-user", "ORVANTA_SMTP_USER"},
         {"--smtp-from", "ORVANTA_SMTP_FROM"},
+        {"--smtp-ca-file", "ORVANTA_SMTP_CA_FILE"},
         {"--upload-limit", "ORVANTA_UPLOAD_LIMIT"},
         {"--max-connections", "ORVANTA_MAX_CONNECTIONS"},
         {"--max-client-connections", "ORVANTA_MAX_CLIENT_CONNECTIONS"},
@@ -193,6 +196,7 @@ Expected<Options, std::string> parse_options(const std::vector<std::string>& arg
     if (auto v = get("--smtp-url")) o.smtp.url = *v;
     if (auto v = get("--smtp-user")) o.smtp.user = *v;
     if (auto v = get("--smtp-from")) o.smtp.from = *v;
+    if (auto v = get("--smtp-ca-file")) o.smtp.ca_file = *v;
     return o;
 }
 

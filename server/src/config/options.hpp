@@ -15,6 +15,7 @@ struct SmtpSettings {
     std::string user;
     std::string password;  // from ORVANTA_SMTP_PASSWORD only, never a flag (it would show in ps)
     std::string from = "Orvanta <no-reply@localhost>";
+    std::string ca_file;  // certificates the server's is checked against; empty = the system's
 };
 
 /// Attempts on the auth endpoints, counted in the database so that instances sharing it agree.

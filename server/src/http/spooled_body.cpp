@@ -1,4 +1,5 @@
-// Spooled request bodies: a private file per body, mapped once written, unlinked at the end.
+// Spooled request bodies: a private file per body, mapped once written, unlinked at the end
+// unless moved.
 #include "http/spooled_body.hpp"
 
 #include <fcntl.h>
@@ -6,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 namespace orvanta::http {
@@ -24,7 +26,23 @@ std::shared_ptr<SpooledBody> SpooledBody::create(const fs::path& folder) {
 
 SpooledBody::~SpooledBody() {
     if (m_data) ::munmap(const_cast<char*>(m_data), m_size);
-    ::unlink(m_path.c_str());
+    if (!m_moved) ::unlink(m_path.c_str());
+}
+
+bool SpooledBody::move_to(const fs::path& target) {
+    if (m_moved) return false;
+    if (::rename(m_path.c_str(), target.c_str()) != 0) {
+        if (errno != EXDEV) return false;
+        // Another filesystem: copied (never over an existing file), then the spool removed.
+        std::error_code ec;
+        if (!fs::copy_file(m_path, target, ec)) {
+            fs::remove(target, ec);  // a partial copy
+            return false;
+        }
+        ::unlink(m_path.c_str());
+    }
+    m_moved = true;
+    return true;
 }
 
 bool SpooledBody::map() {

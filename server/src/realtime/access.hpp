@@ -19,6 +19,8 @@ std::int64_t now_seconds();
 
 /// What a member is told when it may not (or no longer) read the note of its channel.
 inline constexpr std::string_view k_no_note_access = "You do not have access to this note";
+/// What a message is told when its check cannot be queued.
+inline constexpr std::string_view k_busy = "The service is busy, try again";
 
 /// The channel name without the client's "realtime:" prefix.
 std::string_view sub_topic(std::string_view topic);

@@ -42,10 +42,11 @@ void send_all(Hub::Outgoing& out) {
 }  // namespace
 
 Hub::Hub(db::Pool& pool, const db::Catalog& catalog, const config::Secrets& secrets,
-         SessionLimits limits)
+         http::WorkQueue& checks, SessionLimits limits)
     : m_pool(pool),
       m_catalog(catalog),
       m_secrets(secrets),
+      m_checks(checks),
       m_limits(limits),
       m_feed(pool.conninfo(),
              [this](const Change& c, const json::array& columns) { dispatch(c, columns); }) {
@@ -92,8 +93,6 @@ void Hub::join(const std::shared_ptr<Session>& s, const Message& m) {
     auto identity = verify_token(s->api_key(), token, m_secrets.jwt_secret, now_seconds());
     if (!identity) return refuse(identity.error());
 
-    if (!may_join(m.topic, *identity)) return refuse(std::string(k_no_note_access));
-
     auto member = std::make_shared<Member>();
     member->session = s;
     member->owner = s.get();
@@ -135,6 +134,15 @@ void Hub::join(const std::shared_ptr<Session>& s, const Message& m) {
         }
     }
 
+    when_may_join(s, m.topic, member->identity, [this, s, m, member, described](Verdict v) mutable {
+        if (v == Verdict::allowed) return admit(s, m, member, std::move(described));
+        std::string reason(v == Verdict::busy ? k_busy : k_no_note_access);
+        s->deliver(reply(m, "error", json::object{{"reason", std::move(reason)}}));
+    });
+}
+
+void Hub::admit(const std::shared_ptr<Session>& s, const Message& m,
+                const std::shared_ptr<Member>& member, json::array described) {
     Outgoing out;
     json::object state;
     {
@@ -145,8 +153,9 @@ void Hub::join(const std::shared_ptr<Session>& s, const Message& m) {
             remove_locked(earlier, out);
         } else if (auto it = m_by_session.find(s.get());
                    it != m_by_session.end() && it->second.size() >= k_max_channels_per_socket) {
-            return refuse("a connection holds at most " +
-                          std::to_string(k_max_channels_per_socket) + " channels");
+            std::string reason = "a connection holds at most " +
+                                 std::to_string(k_max_channels_per_socket) + " channels";
+            return s->deliver(reply(m, "error", json::object{{"reason", std::move(reason)}}));
         }
         m_topics[m.topic].push_back(member);
         m_by_session[s.get()].push_back(member);

@@ -1,11 +1,14 @@
 // The realtime hub: which socket has joined which channel with which identity, and the fan-out
 // of broadcasts, presence and row changes to them. Sessions call in from their strands, the
 // change feed from its own thread; one mutex guards the registry and frames are delivered
-// outside it (each session queues them on its own strand).
+// outside it (each session queues them on its own strand). The database checks a message needs
+// (may this caller read the note of this channel?) run on the query pool, never on a loop; the
+// message is finished on the socket's strand once the answer is in.
 #pragma once
 
 #include <atomic>
 #include <boost/json.hpp>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +18,7 @@
 #include "config/secrets.hpp"
 #include "db/catalog.hpp"
 #include "db/pool.hpp"
+#include "http/io_loops.hpp"
 #include "http/listener.hpp"
 #include "realtime/access.hpp"
 #include "realtime/change_feed.hpp"
@@ -25,8 +29,9 @@ namespace orvanta::realtime {
 
 class Hub {
   public:
+    /// `checks` runs the database work of joins and token refreshes.
     Hub(db::Pool& pool, const db::Catalog& catalog, const config::Secrets& secrets,
-        SessionLimits limits = {});
+        http::WorkQueue& checks, SessionLimits limits = {});
     ~Hub();
     Hub(const Hub&) = delete;
     Hub& operator=(const Hub&) = delete;
@@ -51,11 +56,23 @@ class Hub {
     using Outgoing = std::vector<std::pair<std::shared_ptr<Session>, SharedFrame>>;
 
   private:
+    enum class Verdict { allowed, refused, busy };
+
     void join(const std::shared_ptr<Session>& s, const Message& m);
+    /// Registers a member whose join passed every check and answers the join.
+    void admit(const std::shared_ptr<Session>& s, const Message& m,
+               const std::shared_ptr<Member>& member, boost::json::array described);
     void leave(const std::shared_ptr<Session>& s, const Message& m);
     void refresh_token(const std::shared_ptr<Session>& s, const Message& m);
     /// Whether `who` may be a member of `topic`: a note's channel admits its readers only.
     bool may_join(const std::string& topic, const Identity& who);
+    /// may_join for a message of `s`: a check that needs the database runs on the query pool
+    /// while `s` reads nothing further, and `then` gets the verdict on the socket's strand
+    /// (not at all once the socket has closed); `busy` when the pool's queue is full.
+    void when_may_join(const std::shared_ptr<Session>& s, const std::string& topic,
+                       const Identity& who, std::function<void(Verdict)> then);
+    /// Whether `member` is still the channel of `s` (a check may have outlived it).
+    bool still_member(const std::shared_ptr<Session>& s, const std::shared_ptr<Member>& member);
     /// A share of a note removed or changed: members of its channel who lost access leave.
     void recheck_shared(const Change& change);
     void presence(const std::shared_ptr<Session>& s, const Message& m);
@@ -75,6 +92,7 @@ class Hub {
     db::Pool& m_pool;
     const db::Catalog& m_catalog;
     const config::Secrets& m_secrets;
+    http::WorkQueue& m_checks;
     SessionLimits m_limits;
     std::mutex m_mutex;
     std::unordered_map<std::string, std::vector<std::shared_ptr<Member>>> m_topics;

@@ -100,7 +100,18 @@ void Session::on_read(beast::error_code ec, std::size_t) {
         spdlog::error("realtime: handling a message failed: {}", e.what());
     }
     m_buffer.consume(m_buffer.size());
-    if (!m_closed) do_read();
+    if (!m_closed && !m_reads_held) do_read();
+}
+
+std::shared_ptr<void> Session::hold_reads() {
+    m_reads_held = true;
+    // Nothing is owned: the deleter is the release, posted back to the loop.
+    return std::shared_ptr<void>(nullptr, [self = shared_from_this()](void*) {
+        self->post([self] {
+            self->m_reads_held = false;
+            if (!self->m_closed) self->do_read();
+        });
+    });
 }
 
 void Session::deliver(SharedFrame frame) {

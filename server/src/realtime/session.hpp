@@ -1,6 +1,7 @@
 // One realtime WebSocket: the handshake (refused unless the `apikey` parameter is the
-// install's key), a read loop handing each message to the hub, and a bounded write queue that
-// any thread may feed. A client that falls behind (too many or too many bytes queued) or stays
+// install's key), a read loop handing each message to the hub, which may hold the next read
+// while a message's database work runs off the loop, and a bounded write queue that any thread
+// may feed. A client that falls behind (too many or too many bytes queued) or stays
 // silent past the heartbeat timeout is disconnected.
 #pragma once
 
@@ -35,6 +36,17 @@ class Session : public std::enable_shared_from_this<Session> {
     void deliver(SharedFrame frame);
     void deliver(const Message& m) { deliver(std::make_shared<const Frame>(encode(m, m_vsn))); }
 
+    /// Runs `f` on the socket's loop, where every step of the session runs.
+    template <typename F>
+    void post(F&& f) {
+        boost::asio::post(m_ws.get_executor(), std::forward<F>(f));
+    }
+    /// Holds the read loop: no further message is read until the returned hold is released
+    /// (from any thread), so messages are still handled in the order they came. Loop only.
+    std::shared_ptr<void> hold_reads();
+    /// Whether the socket is still open; asked on its loop.
+    bool open() const { return !m_closed; }
+
     Vsn vsn() const { return m_vsn; }
     const std::string& api_key() const { return m_api_key; }
 
@@ -59,6 +71,7 @@ class Session : public std::enable_shared_from_this<Session> {
     std::size_t m_queued_bytes = 0;
     bool m_writing = false;
     bool m_closed = false;
+    bool m_reads_held = false;
     bool m_joined_hub = false;
     std::chrono::steady_clock::time_point m_last_heard;
     boost::asio::steady_timer m_tick;

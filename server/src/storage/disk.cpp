@@ -47,11 +47,37 @@ fs::path DiskStore::scratch_path() const {
     return scratch_folder() / hex;
 }
 
-Expected<TempFile, std::string> DiskStore::write_temp(std::string_view bytes) const {
+Expected<fs::path, std::string> DiskStore::fresh_scratch_path() const {
     std::error_code ec;
     fs::create_directories(scratch_folder(), ec);
     if (ec) return unexpected("cannot create the temporary folder: " + ec.message());
-    fs::path path = scratch_path();
+    return scratch_path();
+}
+
+Expected<TempFile, std::string> DiskStore::take_temp(http::SpooledBody& body) const {
+    auto path = fresh_scratch_path();
+    if (!path) return unexpected(path.error());
+    if (!body.move_to(*path))
+        return unexpected("cannot move " + body.path().string() + " to " + path->string());
+    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        std::string why = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        ::unlink(path->c_str());
+        return unexpected("cannot open " + path->string() + ": " + why);
+    }
+    TempFile file(*path, st.st_ino);
+    bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!flushed) return unexpected("cannot flush " + path->string() + ": " + std::strerror(errno));
+    return file;
+}
+
+Expected<TempFile, std::string> DiskStore::write_temp(std::string_view bytes) const {
+    auto made = fresh_scratch_path();
+    if (!made) return unexpected(made.error());
+    const fs::path& path = *made;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return unexpected("cannot create " + path.string() + ": " + std::strerror(errno));
     struct stat st {};

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "http/spooled_body.hpp"
 #include "storage/object_name.hpp"
 #include "util/expected.hpp"
 
@@ -38,6 +39,9 @@ class DiskStore {
 
     /// Writes `bytes` to a new temporary file and flushes it to the disk.
     Expected<TempFile, std::string> write_temp(std::string_view bytes) const;
+    /// The same for bytes already in a spooled body's file, which is moved rather than copied
+    /// (renamed when the spool is on the store's filesystem).
+    Expected<TempFile, std::string> take_temp(http::SpooledBody& body) const;
     /// The whole object, or the errno of the failure (ENOENT when absent).
     Expected<std::string, int> read(const ObjectRef& ref) const;
 
@@ -46,6 +50,8 @@ class DiskStore {
     std::filesystem::path scratch_folder() const;
 
   private:
+    /// scratch_path(), with the temporary folder created when missing.
+    Expected<std::filesystem::path, std::string> fresh_scratch_path() const;
     std::filesystem::path m_root;
 };
 

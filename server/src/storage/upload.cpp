@@ -1,6 +1,7 @@
 // Uploads: the object's bytes from a multipart form (what the client sends for a Blob) or from
 // the raw body, checked against the bucket's size limit and media types, written to a temporary
-// file and renamed into place inside the transaction that writes the row. The row's unique key
+// file (a raw body spooled as it arrived is that file already, and is moved rather than copied)
+// and renamed into place inside the transaction that writes the row. The row's unique key
 // decides between two uploads of one name, so "no overwrite" holds under concurrency.
 #include <spdlog/spdlog.h>
 
@@ -16,6 +17,7 @@ struct Payload {
     std::string_view bytes;
     std::string content_type;
     std::string cache_control;  // seconds, as text
+    bool whole_body = false;    // the bytes are the request's whole body
 };
 
 /// The seconds of "3600" or "max-age=3600"; "" when the text holds no such number.
@@ -33,7 +35,8 @@ Expected<Payload, StorageError> payload_of(const http::Request& req) {
     std::string content_type = req.header("content-type");
     auto boundary = http::form_boundary(content_type);
     if (!boundary)
-        return Payload{req.content(), content_type, cache_seconds(req.header("cache-control"))};
+        return Payload{req.content(), content_type, cache_seconds(req.header("cache-control")),
+                       true};
     auto parts = http::parse_form(req.content(), *boundary);
     if (!parts) return unexpected(bad_request("The multipart body is malformed"));
     Payload p;
@@ -79,7 +82,8 @@ http::Response upload(const http::Request& req, const ObjectRef& ref, const db::
              "mime type " + (type.empty() ? "(invalid)" : type) + " is not supported"});
 
     DiskStore disk(ctx.root);
-    auto temp = disk.write_temp(payload->bytes);
+    auto temp = payload->whole_body && req.spooled ? disk.take_temp(*req.spooled)
+                                                   : disk.write_temp(payload->bytes);
     if (!temp) {
         spdlog::error("storage: {}", temp.error());
         return error_response(internal_error());

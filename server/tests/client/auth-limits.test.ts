@@ -1,9 +1,10 @@
 // Brakes on the auth endpoints, each on a service of its own with small limits: attempts per
 // e-mail address and per client answer 429 with Retry-After, a burst of password checks is
 // turned away instead of stalling the service, and a password change needs a recent sign-in or
-// the current password.
+// the current password. Two instances on one database count an address's attempts together.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { anonClient, signedInUser, uniqueEmail, type Target } from "../../../tests/support/project";
+import { conninfo } from "../../../tests/support/psql";
 import { startService, type Service } from "../../../tests/support/service";
 
 /** A service of the enclosing suite's own, started with `env`. */
@@ -73,6 +74,39 @@ describe("attempts per address and per client", () => {
     // Endpoints count apart: the same client still signs in.
     const user = await signedInUser("after-limit", target(own.service));
     expect(user.session.access_token).toBeTruthy();
+  });
+});
+
+describe("two instances sharing one database", () => {
+  const limits = { ORVANTA_AUTH_ADDRESS_LIMIT: "4" };
+  const first = serviceWith(limits);
+  let second: Service;
+  beforeAll(async () => {
+    second = await startService({
+      env: limits,
+      args: ["--database-url", conninfo(first.service)],
+    });
+  }, 120_000);
+  afterAll(() => second?.stop());
+
+  const wrongPassword = (s: Service, email: string) =>
+    fetch(`${s.url}/auth/v1/token?grant_type=password`, {
+      method: "POST",
+      headers: { apikey: s.anonKey, "content-type": "application/json" },
+      body: JSON.stringify({ email, password: "wrong one" }),
+    });
+
+  it("count one address's attempts across both, refusing the next on either", async () => {
+    const email = uniqueEmail("shared");
+    const statuses = [];
+    for (let i = 0; i < 4; i++)
+      statuses.push((await wrongPassword(i % 2 ? second : first.service, email)).status);
+    expect(statuses).toEqual([400, 400, 400, 400]);
+    for (const s of [first.service, second]) {
+      const refused = await wrongPassword(s, email);
+      expect(refused.status).toBe(429);
+      expect((await refused.json()).code).toBe("over_request_rate_limit");
+    }
   });
 });
 

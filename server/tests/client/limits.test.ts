@@ -4,9 +4,7 @@
 // the request roles' timeout, and under a flood of half-sent bodies and wrong-password sign-ins a
 // signed-in select still answers.
 // Raw sockets where the attack needs a request the client library would never send.
-import { spawn, execFileSync, type ChildProcessWithoutNullStreams } from "node:child_process";
 import { connect, type Socket } from "node:net";
-import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   anonClient,
@@ -16,10 +14,10 @@ import {
   mailDir,
   type Target,
 } from "../../../tests/support/project";
+import { psql, sql } from "../../../tests/support/psql";
 import { startService, type Service } from "../../../tests/support/service";
 
 const MiB = 1024 * 1024;
-const PSQL = "/usr/lib/postgresql/15/bin/psql";
 
 /** A raw connection that collects what the service answers. */
 function open(target: string, localAddress?: string) {
@@ -175,30 +173,6 @@ describe("caps on connections and buffered bodies", () => {
     later.socket.destroy();
   });
 });
-
-/** A psql session on the service's own PostgreSQL, as its superuser. */
-function psql(service: Service): ChildProcessWithoutNullStreams {
-  return spawn(PSQL, [
-    "-X",
-    "-q",
-    "-v",
-    "ON_ERROR_STOP=1",
-    "-h",
-    join(service.dataDir, "pg-run"),
-    "-U",
-    "postgres",
-    "postgres",
-  ]);
-}
-function sql(service: Service, text: string): string {
-  return execFileSync(
-    PSQL,
-    ["-X", "-qAt", "-h", join(service.dataDir, "pg-run"), "-U", "postgres", "-c", text, "postgres"],
-    {
-      encoding: "utf8",
-    },
-  ).trim();
-}
 
 describe("one loop thread and slow work elsewhere", () => {
   let service: Service;

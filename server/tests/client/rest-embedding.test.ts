@@ -6,7 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { serviceClient } from "../../../tests/support/clients";
 import { startService, type Service } from "../../../tests/support/service";
-import { psql } from "./support/psql";
+import { sql } from "../../../tests/support/psql";
 
 const FIXTURE = `
 CREATE TABLE chat_users (id int PRIMARY KEY, name text NOT NULL, profile jsonb);
@@ -42,7 +42,7 @@ let db: SupabaseClient;
 
 beforeAll(async () => {
   service = await startService();
-  psql(service, FIXTURE);
+  sql(service, FIXTURE);
   await service.restart(); // the catalogue is read at start
   db = serviceClient(service);
 });

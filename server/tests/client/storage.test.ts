@@ -107,6 +107,8 @@ describe("voice-note objects", () => {
       const sent = Buffer.isBuffer(body) ? body : Buffer.from(await body.arrayBuffer());
       expect(Buffer.from(await down.data!.arrayBuffer()).equals(sent)).toBe(true);
     }
+    // The spooled bodies became the objects or were removed: none is left behind.
+    expect(readdirSync(join(service.dataDir, "storage", ".tmp"))).toEqual([]);
   });
 
   it("round-trips bytes and media type, signs a URL for that object only, lists and removes", async () => {

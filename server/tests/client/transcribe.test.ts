@@ -1,13 +1,16 @@
 // /api/ai/transcribe through the real service with no provider configured: the built-in offline
 // recogniser transcribes an English recording in the browsers' WebM/Opus form (made here from
 // Debian's pocketsphinx-testdata with GStreamer), spends no credits and says which engine
-// answered; a language without a model, or bytes that are no recording, are refused plainly.
+// answered; a language without a model, or bytes that are no recording, are refused plainly. A
+// recording is written to disk as it arrives, so one larger than the in-memory body budget is
+// transcribed all the same and leaves no file behind.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { credits, signedInUser, url } from "../../../tests/support/project";
+import { anonKey, credits, signedInUser, url } from "../../../tests/support/project";
+import { startService, type Service } from "../../../tests/support/service";
 
 type User = Awaited<ReturnType<typeof signedInUser>>;
 
@@ -51,14 +54,20 @@ afterAll(() => rmSync(workDir, { recursive: true, force: true }));
 
 async function transcribe(
   audio: Uint8Array,
-  opts: { language?: string; acceptLanguage?: string } = {},
+  opts: { language?: string; acceptLanguage?: string; padding?: number } = {},
+  to: { url: string; anonKey: string; user: User } = { url, anonKey, user },
 ) {
   const form = new FormData();
   form.append("audio", new Blob([audio], { type: "audio/webm;codecs=opus" }), "audio.webm");
   if (opts.language) form.append("language", opts.language);
-  const headers: Record<string, string> = { Authorization: `Bearer ${user.session.access_token}` };
+  if (opts.padding) form.append("padding", "x".repeat(opts.padding));
+  // The key lets a body past the first 64 KiB in (see the service's admission of large bodies).
+  const headers: Record<string, string> = {
+    apikey: to.anonKey,
+    Authorization: `Bearer ${to.user.session.access_token}`,
+  };
   if (opts.acceptLanguage) headers["Accept-Language"] = opts.acceptLanguage;
-  const res = await fetch(`${url}/api/ai/transcribe`, { method: "POST", headers, body: form });
+  const res = await fetch(`${to.url}/api/ai/transcribe`, { method: "POST", headers, body: form });
   return { status: res.status, json: (await res.json()) as any };
 }
 
@@ -112,5 +121,25 @@ describe("transcription with the built-in engine", () => {
       expect(res.status, JSON.stringify(res.json)).toBe(400);
       expect(res.json.error).toMatch(c.error);
     }
+  });
+});
+
+describe("a recording larger than the in-memory body budget", () => {
+  const MiB = 1024 * 1024;
+  let service: Service;
+  beforeAll(async () => {
+    service = await startService({ env: { ORVANTA_BODY_BUDGET: String(MiB) } });
+  });
+  afterAll(() => service?.stop());
+
+  it("is transcribed from its file on disk, which is removed afterwards", async () => {
+    const own = { ...service, user: await signedInUser("spooled", service) };
+    const res = await transcribe(webm, { language: "en", padding: 3 * MiB }, own);
+    expect(res.status, JSON.stringify(res.json)).toBe(200);
+    const heard = new Set(res.json.text.toLowerCase().split(/\s+/));
+    expect(sentenceWords.filter((w) => heard.has(w)).length, res.json.text).toBeGreaterThanOrEqual(
+      4,
+    );
+    expect(readdirSync(join(service.dataDir, "storage", ".tmp"))).toEqual([]);
   });
 });
