@@ -2,8 +2,8 @@
 // 5,000 queued task changes and the first data load of a fresh device (10,000 tasks, 1,000 notes,
 // 200 folders), each reported as a ratio to the raw backend and local rates of the same rows
 // measured in the same page and run, with the longest main-thread task of the first load.
-import { execFileSync } from "node:child_process";
-import { startService } from "../../tests/support/service";
+import { startService, type Service } from "../../tests/support/service";
+import { sql } from "../../tests/support/psql";
 import { createConfirmedUser } from "../../tests/support/clients";
 import { buildHarness, newProfile, openHarness } from "../e2e/store/harness";
 
@@ -173,7 +173,7 @@ export async function main(): Promise<void> {
       },
     );
 
-    const directInsert = directSingleInserts(service.dataDir, figures.userId, RAW_SINGLE);
+    const directInsert = directSingleInserts(service, figures.userId, RAW_SINGLE);
     const rate = (n: number, s: number) => n / s;
     const lines = [
       ["direct insert into PostgreSQL, one commit per row", rate(RAW_SINGLE, directInsert)],
@@ -210,18 +210,14 @@ export async function main(): Promise<void> {
  * commit each, with the same triggers: the floor under a single insert from the page, as every
  * commit waits for its log flush. Runs last: the rows are sealed under a stand-in key.
  */
-function directSingleInserts(dataDir: string, userId: string, count: number): number {
+function directSingleInserts(service: Service, userId: string, count: number): number {
   const inserts = Array.from(
     { length: count },
     (_, i) =>
       `INSERT INTO public.tasks (id, user_id, title, status, priority) ` +
       `VALUES (gen_random_uuid(), '${userId}', 'direct ${i}', 'todo', 'medium');`,
   );
-  const script = ["SET orvanta.encryption_key = 'bench stand-in';", ...inserts].join("\n");
   const start = performance.now();
-  execFileSync("psql", ["-qX", "-h", `${dataDir}/pg-run`, "-U", "postgres", "-d", "postgres"], {
-    input: script,
-    stdio: ["pipe", "ignore", "inherit"],
-  });
+  sql(service, ["SET orvanta.encryption_key = 'bench stand-in';", ...inserts].join("\n"));
   return (performance.now() - start) / 1000;
 }
