@@ -37,6 +37,7 @@ export const NoteCard = memo(function NoteCard({
   const content = note.content ?? "";
   return (
     <article
+      data-testid="note-card"
       className="grid cursor-pointer content-start gap-2 rounded-lg border bg-card p-4 transition-shadow hover:shadow-md"
       onClick={() => onOpen(note)}
     >

@@ -13,6 +13,7 @@ import { EmptyState } from "../../ui/EmptyState";
 import { Input } from "../../ui/Input";
 import { lazyLoad } from "../../ui/lazy";
 import { PageLayout } from "../../ui/PageLayout";
+import { PagedGrid } from "../../ui/PagedGrid";
 import { Select } from "../../ui/Select";
 import { FolderSelectorDialog } from "../organisation/FolderSelectorDialog";
 import { FolderTree } from "../organisation/FolderTree";
@@ -140,6 +141,7 @@ export default function NotesPage() {
             type="search"
             value={search}
             placeholder="Rechercher une note..."
+            aria-label="Rechercher une note"
             className="pl-8"
             onChange={(e) => setSearch(e.target.value)}
           />
@@ -171,8 +173,12 @@ export default function NotesPage() {
           />
         )
       ) : (
-        <div className="grid gap-4 md:grid-cols-2 xl:grid-cols-3">
-          {visible.map((note) => (
+        <PagedGrid
+          items={visible}
+          resetKey={`${query}|${sort}|${folderId ?? ""}`}
+          className="grid gap-4 md:grid-cols-2 xl:grid-cols-3"
+          moreLabel={(n) => `${n} notes de plus…`}
+          render={(note) => (
             <NoteCard
               key={note.id}
               note={note}
@@ -181,8 +187,8 @@ export default function NotesPage() {
               onOrganise={setOrganising}
               onDelete={setDeleting}
             />
-          ))}
-        </div>
+          )}
+        />
       )}
 
       <TemplateChooser
