@@ -72,7 +72,7 @@ describe("offline writes", () => {
       content_blocks: { blocks: [paragraph], version: 1 },
     });
 
-    const wrapped = { blocks: [paragraph, { ...paragraph, id: "b2" }], version: 1 };
+    const wrapped = { blocks: [paragraph, { ...paragraph, id: "b2" }], version: 1 as const };
     await store().updateNote(id, { content_blocks: wrapped, content: "deux" });
     expect(await db.notes.get(id)).toMatchObject({ version: 2, content_blocks: wrapped });
 
