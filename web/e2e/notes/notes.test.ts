@@ -2,7 +2,7 @@
 // written with headings, lists, a check list and a code block survives a reload; its markdown,
 // opened as a note of its own, gives the same blocks; the AI commands run on the service's local
 // engine; two tabs on one note see each other's saved edits; offline notes reach the backend on Sync.
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { launchBrowser } from "../../../tests/support/browser";
@@ -24,6 +24,15 @@ const blockTypes = (p: Page) =>
   p
     .locator(".bn-editor [data-content-type]")
     .evaluateAll((blocks) => blocks.map((b) => b.getAttribute("data-content-type")));
+/** The same without empty paragraphs, which markdown keeps only as blank lines. */
+const filledTypes = (p: Page) =>
+  p
+    .locator(".bn-editor [data-content-type]")
+    .evaluateAll((blocks) =>
+      blocks
+        .filter((b) => b.getAttribute("data-content-type") !== "paragraph" || b.textContent)
+        .map((b) => b.getAttribute("data-content-type")),
+    );
 
 async function backendNote(title: string) {
   const { data, error } = await backend
@@ -73,6 +82,9 @@ beforeAll(async () => {
     if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", value);
   }, signedIn.session);
   page = await context.newPage();
+});
+
+beforeEach(async () => {
   await page.goto(`${webUrl}/notes`);
   await page.getByRole("heading", { name: "Mes Notes" }).waitFor({ timeout: 60_000 });
 });
@@ -114,6 +126,7 @@ describe("notes screen", () => {
     await page.getByRole("heading", { name: "Réunion d'équipe" }).click();
     await expect.poll(() => blockTypes(page)).toEqual(typed);
     await expect.poll(() => editorBody(page).textContent()).toContain("vérifier le budget");
+    const filled = await filledTypes(page);
     await backToList(page);
 
     // The stored markdown, given to a note of its own, opens as the same blocks.
@@ -126,7 +139,7 @@ describe("notes screen", () => {
     if (error) throw error;
     await page.reload();
     await page.getByRole("heading", { name: "Importée" }).click();
-    await expect.poll(() => blockTypes(page)).toEqual(typed);
+    await expect.poll(() => filledTypes(page)).toEqual(filled);
     await backToList(page);
   });
 
@@ -140,7 +153,7 @@ describe("notes screen", () => {
     await page.keyboard.type("[] Appeler le fournisseur demain");
     const blocksBefore = (await blockTypes(page)).length;
 
-    await page.getByRole("button", { name: "IA" }).click();
+    await page.getByRole("button", { name: "IA", exact: true }).click();
     await page.getByRole("menuitem", { name: /Résumer/ }).click();
     const done = page.getByText("Commande exécutée");
     await done.waitFor();
@@ -150,7 +163,7 @@ describe("notes screen", () => {
       .waitFor();
     await expect.poll(async () => (await blockTypes(page)).length).toBeGreaterThan(blocksBefore);
 
-    await page.getByRole("button", { name: "IA" }).click();
+    await page.getByRole("button", { name: "IA", exact: true }).click();
     await page.getByRole("menuitem", { name: /Extraire les tâches/ }).click();
     const review = page.getByRole("dialog", { name: "Review Generated Tasks" });
     await review.waitFor();
@@ -161,18 +174,17 @@ describe("notes screen", () => {
 
     await page.goto(`${webUrl}/tasks`);
     await page.getByTestId("task-card").filter({ hasText: "Appeler le fournisseur" }).waitFor();
-    await page.goto(`${webUrl}/notes`);
-    await page.getByRole("heading", { name: "Mes Notes" }).waitFor();
   });
 
   it("two tabs on one note see each other's saved edits and lose no text", async () => {
     await newNote(page, "Note vierge", "Partagée");
     await editorBody(page).click();
     await page.keyboard.type("Écrit dans le premier onglet.");
-    const row = await waitForBackend("Partagée", (r) => String(r.content).includes("premier"));
+    await waitForBackend("Partagée", (r) => String(r.content).includes("premier"));
 
     const other = await context.newPage();
-    await other.goto(`${webUrl}/notes?id=${String(row.id)}`);
+    await other.goto(`${webUrl}/notes`);
+    await other.getByRole("heading", { name: "Partagée" }).click();
     await expect
       .poll(() => editorBody(other).textContent(), { timeout: 30_000 })
       .toContain("premier onglet");
@@ -197,8 +209,17 @@ describe("notes screen", () => {
   });
 
   it("notes written offline reach the backend when Sync is pressed", async () => {
-    await context.setOffline(true);
+    const { error } = await backend.from("notes").insert({
+      id: crypto.randomUUID(),
+      title: "À jeter",
+      content: "x",
+      content_format: "blocks",
+    });
+    if (error) throw error;
+    await page.reload();
+    await page.getByRole("heading", { name: "À jeter" }).waitFor();
     await newNote(page, "Note vierge", "Hors ligne");
+    await context.setOffline(true); // the editor's code is loaded; from here on no request gets out
     await editorBody(page).click();
     await page.keyboard.type("Écrit sans réseau.");
     await expect.poll(() => status(page).textContent()).toBe("Enregistré à l'instant");
@@ -207,15 +228,17 @@ describe("notes screen", () => {
     await page.getByText("Non synchronisé").first().waitFor();
     await page
       .locator("article")
-      .filter({ hasText: "Importée" })
+      .filter({ hasText: "À jeter" })
       .getByRole("button", { name: "Supprimer" })
       .click();
     await page.getByRole("alertdialog").getByRole("button", { name: "Supprimer" }).click();
-    await page.getByRole("heading", { name: "Importée" }).waitFor({ state: "detached" });
+    await page.getByRole("heading", { name: "À jeter" }).waitFor({ state: "detached" });
 
     await context.setOffline(false);
-    await page.getByRole("button", { name: /Sync/ }).first().click();
+    // The frame keeps its Sync button in the "Outils" menu.
+    await page.getByRole("button", { name: "Outils", exact: true }).click();
+    await page.getByRole("button", { name: "Sync", exact: true }).click();
     await waitForBackend("Hors ligne", (r) => String(r.content).includes("sans réseau"));
-    await expect.poll(() => backendNote("Importée")).toBeUndefined();
+    await expect.poll(() => backendNote("À jeter")).toBeUndefined();
   });
 });

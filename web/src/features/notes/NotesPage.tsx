@@ -48,8 +48,8 @@ export default function NotesPage() {
   const [params, setParams] = useSearchParams();
   const linkedId = params.get("id");
 
-  // A link opens its note once the notes are loaded; an unknown id leaves the list shown.
-  const linked = linkedId && !loading ? notes.find((n) => n.id === linkedId) : undefined;
+  // A link opens its note as soon as the list holds it; an unknown id leaves the list shown.
+  const linked = linkedId ? notes.find((n) => n.id === linkedId) : undefined;
   const current: Open = open ?? (linked ? { note: linked } : null);
   const editing = current !== null;
 

@@ -92,10 +92,11 @@ export default function NoteEditor({ note, template, folderId, onClose }: NoteEd
   // The live channel of the saved note: documents other editors saved replace ours while we
   // have no change of our own waiting.
   const noteId = saver.noteId;
+  const hasPendingChange = autosave.pending;
   useEffect(() => {
     if (!noteId) return;
     channel.current = joinNoteChannel(noteId, (doc) => {
-      if (autosave.pending()) return;
+      if (hasPendingChange()) return;
       loading.current = true;
       editor.replaceBlocks(editor.document, doc.blocks as PartialBlock[]);
       loading.current = false;
@@ -104,7 +105,7 @@ export default function NoteEditor({ note, template, folderId, onClose }: NoteEd
       channel.current?.leave();
       channel.current = null;
     };
-  }, [noteId, editor, autosave]);
+  }, [noteId, editor, hasPendingChange]);
 
   async function manualSave() {
     try {
