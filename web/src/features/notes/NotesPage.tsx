@@ -92,10 +92,15 @@ export default function NotesPage() {
     }
   }
 
-  if (open) {
+  if (current) {
     return (
       <div className="h-[calc(100dvh-4rem)]">
-        <NoteEditor note={open.note} template={open.template} folderId={folderId} onClose={close} />
+        <NoteEditor
+          note={current.note}
+          template={current.template}
+          folderId={folderId}
+          onClose={close}
+        />
       </div>
     );
   }
