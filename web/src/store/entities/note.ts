@@ -1,7 +1,8 @@
 // Notes: local table `notes`, backend table `notes` read back through `notes_decrypted`, sync
 // entries "note". Written locally first; the block document is stored wrapped and read back
 // unwrapped. A delete is soft on every path, the replay's included, so a note's shares and
-// comments survive a delete made offline just as they survive one made online.
+// comments survive a delete made offline just as they survive one made online. Once the backend
+// has taken a write, it gets its audit entry and, when its text changed, a new embedding.
 import { db } from "../db";
 import { prepareForSupabase, transformSupabaseNote } from "../mapping";
 import { deserializeBlocks } from "../blocks";
