@@ -20,7 +20,6 @@ const dist = fileURLToPath(new URL("../dist", import.meta.url));
 
 type Service = Awaited<ReturnType<typeof startService>>;
 type Probe = Record<string, unknown>;
-const probe = () => window as unknown as Probe;
 const sorted = (values: number[]) => [...values].sort((a, b) => a - b);
 const quantile = (values: number[], q: number) =>
   sorted(values)[Math.min(values.length - 1, Math.floor(values.length * q))];
@@ -174,18 +173,21 @@ async function measureTyping(service: Service, browser: Browser, size: number) {
   await last.waitFor({ timeout: 60_000 });
   await last.click();
   await page.keyboard.press("End");
-  await page.evaluate(() => ((probe().__keys as number[]).length = 0));
+  await page.evaluate(() => (((window as unknown as Probe).__keys as number[]).length = 0));
   for (let i = 0; i < KEYS; i++) {
     await page.keyboard.press(i % 10 === 9 ? "Space" : "a");
     // A pause now and then lets the automatic save run between keystrokes.
     if (i % 20 === 19) await page.getByText(/^Enregistré à l'instant$/).waitFor();
   }
   await page.getByText(/^Enregistré à l'instant$/).waitFor();
-  await page.waitForFunction((n) => (probe().__keys as number[]).length >= n, KEYS);
+  await page.waitForFunction(
+    (n) => ((window as unknown as Probe).__keys as number[]).length >= n,
+    KEYS,
+  );
   const { keys, tasks, saving } = await page.evaluate(() => ({
-    keys: probe().__keys as number[],
-    tasks: probe().__tasks as [number, number][],
-    saving: probe().__saving as [number, number][],
+    keys: (window as unknown as Probe).__keys as number[],
+    tasks: (window as unknown as Probe).__tasks as [number, number][],
+    saving: (window as unknown as Probe).__saving as [number, number][],
   }));
   const duringSave = tasks
     .filter(([start, duration]) => saving.some(([a, b]) => start < b && start + duration > a))
@@ -214,14 +216,16 @@ async function measureList(service: Service, browser: Browser, size: number) {
     new MutationObserver((_, observer) => {
       if (!document.querySelector('[data-testid="note-card"]')) return;
       observer.disconnect();
-      requestAnimationFrame(() => setTimeout(() => (probe().__firstCard = performance.now())));
+      requestAnimationFrame(() =>
+        setTimeout(() => ((window as unknown as Probe).__firstCard = performance.now())),
+      );
     }).observe(document, { childList: true, subtree: true });
   });
   const paints: number[] = [];
   for (let round = 0; round < ROUNDS; round++) {
     await page.goto(`${service.url}/notes`);
-    await page.waitForFunction(() => probe().__firstCard);
-    paints.push(await page.evaluate(() => probe().__firstCard as number));
+    await page.waitForFunction(() => (window as unknown as Probe).__firstCard);
+    paints.push(await page.evaluate(() => (window as unknown as Probe).__firstCard as number));
   }
   const updates = await page.evaluate(async (query) => {
     const input = document.querySelector<HTMLInputElement>(
@@ -229,7 +233,6 @@ async function measureList(service: Service, browser: Browser, size: number) {
     )!;
     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
     const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
-    const list = document.querySelector('[data-testid="note-card"]')!.parentElement!;
     // The time of the list's next change after the keystroke, or null when it did not change.
     const nextUpdate = () =>
       new Promise<number | null>((resolve) => {
@@ -238,7 +241,7 @@ async function measureList(service: Service, browser: Browser, size: number) {
           clearTimeout(timeout);
           resolve(performance.now());
         });
-        observer.observe(list.parentElement!, { childList: true, subtree: true });
+        observer.observe(document.body, { childList: true, subtree: true });
         const timeout = setTimeout(() => {
           observer.disconnect();
           resolve(null);

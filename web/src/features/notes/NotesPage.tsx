@@ -1,7 +1,7 @@
 // The notes screen (/notes): the searchable, sortable list of note cards with the folder column,
 // the template chooser of a new note, and the note editor in place of the list while a note or a
 // template is open. `?id=` opens that note once the notes are loaded.
-import { useCallback, useDeferredValue, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { useSearchParams } from "react-router";
 import { FolderTree as FolderIcon, Plus, Search } from "lucide-react";
 import { toast } from "sonner";
@@ -28,6 +28,8 @@ const SORTS = [
   ["date", "Date (récent)"],
   ["title", "Titre (A-Z)"],
 ] as const;
+
+const NO_FOLDERS: string[] = [];
 
 type Open = { note?: Note; template?: NoteTemplate } | null;
 
@@ -64,14 +66,16 @@ export default function NotesPage() {
       .map(([noteId]) => noteId);
     return new Set(ids);
   }, [folderId, noteFolders]);
-  const query = useDeferredValue(search);
   const visible = useMemo(
-    () => listNotes(notes, { search: query, sort, inFolder }),
-    [notes, query, sort, inFolder],
+    () => listNotes(notes, { search, sort, inFolder }),
+    [notes, search, sort, inFolder],
   );
   const folderName = useMemo(() => new Map(folders.map((f) => [f.id, f.name])), [folders]);
+  // Cards are memoised: a note in no folder gets the same empty list on every render.
   const namesOf = (note: Note) =>
-    (noteFolders[note.id] ?? []).flatMap((id) => folderName.get(id) ?? []);
+    noteFolders[note.id]?.length
+      ? noteFolders[note.id].flatMap((id) => folderName.get(id) ?? [])
+      : NO_FOLDERS;
 
   const openNote = useCallback((note: Note) => setOpen({ note }), []);
   const close = useCallback(() => {
@@ -180,7 +184,7 @@ export default function NotesPage() {
       ) : (
         <PagedGrid
           items={visible}
-          resetKey={`${query}|${sort}|${folderId ?? ""}`}
+          resetKey={`${search}|${sort}|${folderId ?? ""}`}
           className="grid gap-4 md:grid-cols-2 xl:grid-cols-3"
           moreLabel={(n) => `${n} notes de plus…`}
           render={(note) => (

@@ -15,6 +15,8 @@ export interface NoteSaverInputs {
   onSaved(doc: WrappedBlocks): void;
 }
 
+const nextTask = () => new Promise((resolve) => setTimeout(resolve));
+
 /** True for the backend's refusal of a request body above its size limit. */
 function tooLarge(error: unknown): boolean {
   const { status, message } = (error ?? {}) as { status?: number; message?: string };
@@ -42,11 +44,16 @@ export function useNoteSaver({
   const deletedElsewhere = Boolean(noteId) && wasShown && !shown;
 
   async function save(manual: boolean): Promise<boolean> {
+    // A snapshot, then its conversions in separate tasks, so that typing in a long note is never
+    // held up by one long save.
     const blocks = editor.document;
-    const markdown = editor.blocksToMarkdownLossy(blocks);
     const title = titleNow.current;
+    await nextTask();
+    const markdown = editor.blocksToMarkdownLossy(blocks);
     if (!title.trim() && !markdown.trim()) return false;
+    await nextTask();
     const doc = serializeBlocks(blocks);
+    await nextTask();
     const store = useNoteStore.getState();
     try {
       const fields = {
