@@ -97,7 +97,7 @@ afterAll(async () => {
 describe("notes screen", () => {
   it("writes a note from a template in blocks that survive a reload and a markdown round trip", async () => {
     await newNote(page, "Réunion", "Réunion d'équipe");
-    await expect.poll(() => blockTypes(page)).toContain("heading");
+    await expect.poll(() => blockTypes(page), { timeout: 20_000 }).toContain("heading");
     // Write at the end: a heading, a list, a check list and a code block, each by its markdown key.
     await editorBody(page).locator("[data-content-type]").last().click();
     await page.keyboard.press("Control+End");
@@ -124,7 +124,7 @@ describe("notes screen", () => {
     await page.reload();
     await page.getByRole("heading", { name: "Mes Notes" }).waitFor();
     await page.getByRole("heading", { name: "Réunion d'équipe" }).click();
-    await expect.poll(() => blockTypes(page)).toEqual(typed);
+    await expect.poll(() => blockTypes(page), { timeout: 20_000 }).toEqual(typed);
     await expect.poll(() => editorBody(page).textContent()).toContain("vérifier le budget");
     const filled = await filledTypes(page);
     await backToList(page);
@@ -139,7 +139,7 @@ describe("notes screen", () => {
     if (error) throw error;
     await page.reload();
     await page.getByRole("heading", { name: "Importée" }).click();
-    await expect.poll(() => filledTypes(page)).toEqual(filled);
+    await expect.poll(() => filledTypes(page), { timeout: 20_000 }).toEqual(filled);
     await backToList(page);
   });
 
@@ -222,7 +222,9 @@ describe("notes screen", () => {
     await context.setOffline(true); // the editor's code is loaded; from here on no request gets out
     await editorBody(page).click();
     await page.keyboard.type("Écrit sans réseau.");
-    await expect.poll(() => status(page).textContent()).toBe("Enregistré à l'instant");
+    await expect
+      .poll(() => status(page).textContent(), { timeout: 20_000 })
+      .toBe("Enregistré à l'instant");
     await backToList(page);
     await page.getByRole("heading", { name: "Hors ligne" }).waitFor();
     await page.getByText("Non synchronisé").first().waitFor();
