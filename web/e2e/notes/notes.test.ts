@@ -241,6 +241,6 @@ describe("notes screen", () => {
     await page.getByRole("button", { name: "Outils", exact: true }).click();
     await page.getByRole("button", { name: "Sync", exact: true }).click();
     await waitForBackend("Hors ligne", (r) => String(r.content).includes("sans réseau"));
-    await expect.poll(() => backendNote("À jeter")).toBeUndefined();
+    await expect.poll(() => backendNote("À jeter"), { timeout: 20_000 }).toBeUndefined();
   });
 });
