@@ -36,6 +36,8 @@ interface NoteState extends EntityState {
   addNote(fields: NewNote, folderId?: string, wait?: boolean): Promise<string>;
   updateNote(id: string, changes: Partial<Note>, wait?: boolean): Promise<void>;
   deleteNote(id: string): Promise<void>;
+  /** Re-reads one note from the local table into the list; null when it is not there. */
+  refreshNote(id: string): Promise<Note | null>;
   syncNotes(): Promise<void>;
 }
 
@@ -141,6 +143,18 @@ export const useNoteStore = create<NoteState>()((set, get) => {
           queueUser: stored.user_id,
         });
       }),
+
+    async refreshNote(id) {
+      try {
+        const note = await db.notes.get(id);
+        if (!note) return null;
+        target.publish(note);
+        return note;
+      } catch (error) {
+        set({ error: errorMessage(error) });
+        return null;
+      }
+    },
 
     async syncNotes() {
       await inBackground("Sync", async () => {
