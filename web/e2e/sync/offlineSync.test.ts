@@ -188,7 +188,7 @@ describe("two devices on one account", () => {
 });
 
 describe("accounts on a machine", () => {
-  it("fills a fresh profile with folders, tasks and notes without pressing Sync", async () => {
+  it("fills a fresh profile with folders, tasks, notes and time blocks without pressing Sync", async () => {
     const { email, backend, userId } = await account();
     const now = new Date().toISOString();
     const ids = {
@@ -196,12 +196,14 @@ describe("accounts on a machine", () => {
       task: crypto.randomUUID(),
       note: crypto.randomUUID(),
     };
+    const later = new Date(Date.now() + 3_600_000).toISOString();
     const base = { user_id: userId, version: 1, created_at: now, updated_at: now };
     for (const [table, row] of [
       ["folders", { ...base, id: ids.folder, name: "Dossier" }],
       ["tasks", { ...base, id: ids.task, title: "Tâche", status: "todo", priority: "low" }],
       ["notes", { ...base, id: ids.note, title: "Note", content: "x" }],
       ["task_folders", { task_id: ids.task, folder_id: ids.folder, created_at: now }],
+      ["time_blocks", { ...base, title: "Bloc", start_time: now, end_time: later }],
     ] as const) {
       const { error } = await backend.from(table).insert(row);
       if (error) throw error;
@@ -216,11 +218,18 @@ describe("accounts on a machine", () => {
             folders: s.useFolderStore.getState().folders.map((f) => f.name),
             tasks: s.useTaskStore.getState().tasks.map((t) => t.title),
             notes: s.useNoteStore.getState().notes.map((n) => n.title),
+            blocks: s.useTimeBlockStore.getState().timeblocks.map((b) => b.title),
             filed: s.useFolderStore.getState().getTaskFolders(task),
           }),
           ids,
         ),
-      ).toEqual({ folders: ["Dossier"], tasks: ["Tâche"], notes: ["Note"], filed: [ids.folder] });
+      ).toEqual({
+        folders: ["Dossier"],
+        tasks: ["Tâche"],
+        notes: ["Note"],
+        blocks: ["Bloc"],
+        filed: [ids.folder],
+      });
     } finally {
       await d.close();
     }

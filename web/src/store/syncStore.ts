@@ -11,6 +11,7 @@ import { pullLinks } from "./links";
 import { useTaskStore } from "./entities/taskStore";
 import { useNoteStore } from "./entities/noteStore";
 import { useFolderStore } from "./entities/folderStore";
+import { useTimeBlockStore } from "./entities/timeBlockStore";
 
 /** How long the check mark replaces the icon after a run. */
 export const SYNC_DONE_MS = 2_000;
@@ -37,6 +38,8 @@ export function reloadStores(options: { pull?: boolean } = {}): Promise<unknown>
     useFolderStore.getState().fetchFolders(),
     useTaskStore.getState().fetchTasks(options),
     useNoteStore.getState().fetchNotes(options),
+    // Time blocks are read from the local table only; the pull above brought them.
+    useTimeBlockStore.getState().fetchTimeBlocks(),
   ]);
 }
 

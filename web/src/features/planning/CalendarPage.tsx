@@ -71,7 +71,7 @@ export default function CalendarPage() {
       {sidebar && (
         <aside
           aria-label="Panneau du calendrier"
-          className="hidden w-[248px] shrink-0 gap-4 lg:grid lg:content-start"
+          className="hidden w-[248px] shrink-0 grid-cols-[minmax(0,1fr)] gap-4 lg:grid lg:content-start"
         >
           <MonthCalendar selected={selectedDate} onSelect={setSelectedDate} />
           {taskList()}

@@ -12,6 +12,7 @@ import { format, getDay, parse, startOfWeek } from "date-fns";
 import { enUS, fr } from "date-fns/locale";
 import "react-big-calendar/lib/css/react-big-calendar.css";
 import "react-big-calendar/lib/addons/dragAndDrop/styles.css";
+import "./calendarTheme.css";
 import { getEventStyle, type CalendarEvent } from "./events";
 import { AGENDA_DAYS } from "./viewState";
 

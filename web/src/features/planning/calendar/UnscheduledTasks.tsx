@@ -19,7 +19,7 @@ export interface UnscheduledTasksProps {
 export function UnscheduledTasks({ tasks, onDragStart }: UnscheduledTasksProps) {
   const [dragged, setDragged] = useState<string | null>(null);
   return (
-    <section aria-label="Tâches non planifiées" className="grid gap-2">
+    <section aria-label="Tâches non planifiées" className="grid grid-cols-[minmax(0,1fr)] gap-2">
       <h2 className="text-sm font-semibold">
         Tâches non planifiées <span className="text-muted-foreground">({tasks.length})</span>
       </h2>
@@ -29,7 +29,7 @@ export function UnscheduledTasks({ tasks, onDragStart }: UnscheduledTasksProps) 
           <p className="text-xs">Glissez des tâches ici depuis le calendrier</p>
         </div>
       ) : (
-        <ul className="grid gap-1.5">
+        <ul className="grid grid-cols-[minmax(0,1fr)] gap-1.5">
           {tasks.map((task) => (
             <li
               key={task.id}
