@@ -5,7 +5,7 @@
 import type { EntityKind, Mirrored } from "./entities/kind";
 import { pushOne, sendBatch } from "./push";
 import { db } from "./db";
-import { pendingEntries, replayQueue } from "./syncQueue";
+import { pendingEntries, replayQueue, type LocalStep } from "./syncQueue";
 import type { SyncEntry, SyncOperation } from "./records";
 
 /** Most queued entries sent in one request. */
@@ -47,7 +47,11 @@ function entryBase(entry: SyncEntry): number | undefined {
   return entry.operation === "update" && typeof version === "number" ? version - 1 : undefined;
 }
 
-async function sendEntries<R extends Mirrored>(kind: EntityKind<R>, entries: SyncEntry[]) {
+/** Sends queued entries of one kind; storing what the backend accepted is left as the local step. */
+async function sendEntries<R extends Mirrored>(
+  kind: EntityKind<R>,
+  entries: SyncEntry[],
+): Promise<LocalStep> {
   const operation = entries[0].operation;
   const outgoing = entries.map((entry) => ({
     record: entry.data as unknown as R,
@@ -55,12 +59,14 @@ async function sendEntries<R extends Mirrored>(kind: EntityKind<R>, entries: Syn
   }));
   if (outgoing.length === 1) {
     const stored = await pushOne(kind, operation, outgoing[0]);
-    await storeAccepted(kind, [outgoing[0].record], [stored], operation);
-    return;
+    return () => storeAccepted(kind, [outgoing[0].record], [stored], operation);
   }
   const records = outgoing.map((o) => o.record);
-  await storeAccepted(kind, records, await sendBatch(kind, operation, outgoing), operation);
-  await kind.afterPush?.(records, operation);
+  const stored = await sendBatch(kind, operation, outgoing);
+  return async () => {
+    await storeAccepted(kind, records, stored, operation);
+    await kind.afterPush?.(records, operation);
+  };
 }
 
 export async function replayKind<R extends Mirrored>(

@@ -31,6 +31,30 @@ describe("replayQueue", () => {
     expect((await db.syncQueue.toArray()).map((e) => e.entity_type)).toEqual(["note"]);
   });
 
+  it("runs every batch's local step in queue order, all done when the replay returns", async () => {
+    for (const id of ["a", "b", "c", "d", "e"]) await enqueue("task", "update", { id });
+    const events: string[] = [];
+    await replayQueue(
+      "task",
+      async (entries) => {
+        const ids = entries.map((e) => e.entity_id).join("");
+        events.push(`sent ${ids}`);
+        return async () => {
+          await new Promise((resolve) => setTimeout(resolve, 5));
+          events.push(`stored ${ids}`);
+        };
+      },
+      { batchSize: 2 },
+    );
+    expect(events.filter((e) => e.startsWith("stored"))).toEqual([
+      "stored ab",
+      "stored cd",
+      "stored e",
+    ]);
+    expect(events.indexOf("sent cd")).toBeLessThan(events.indexOf("stored ab"));
+    expect(await db.syncQueue.count()).toBe(0);
+  });
+
   it("counts refusals and drops an entry at its fourth with the toast naming it", async () => {
     const shown = vi.spyOn(toast, "error");
     await enqueue("task", "create", { id: "t-refused", title: "Rapport" });

@@ -79,23 +79,50 @@ export function batches(entries: readonly SyncEntry[], size: number): SyncEntry[
 class Unreachable extends Error {}
 
 /**
+ * What a send leaves to do locally once the backend has accepted its entries (storing the accepted
+ * rows); it may run while the next batch is on the wire.
+ */
+export type LocalStep = () => Promise<void>;
+
+/**
+ * Removes sent entries: one range delete per run of consecutive ids, several times cheaper in
+ * IndexedDB than deleting key by key (entries of a batch are mostly consecutive).
+ */
+async function removeEntries(entries: readonly SyncEntry[]): Promise<void> {
+  const ids = entries.map((entry) => entry.id!).sort((a, b) => a - b);
+  await db.transaction("rw", db.syncQueue, async () => {
+    let first = 0;
+    for (let i = 1; i <= ids.length; i++) {
+      if (i < ids.length && ids[i] === ids[i - 1] + 1) continue;
+      await db.syncQueue
+        .where(":id")
+        .between(ids[first], ids[i - 1], true, true)
+        .delete();
+      first = i;
+    }
+  });
+}
+
+/**
  * Sends the queued entries of one kind, oldest first, consecutive entries of one operation in
  * one request. A refused batch is sent again one entry at a time, so counts stay per entry. An
  * entry counts a failure only when the backend refused it for good (`refusedForGood`); it is
  * dropped with the error toast at its MAX_REPLAY_ATTEMPTS-th. Any other failure (no network, a
  * 5xx, an expired session) ends the run and leaves the rest queued as it was. The record itself
- * keeps its local change either way.
+ * keeps its local change either way. A batch's local step and the removal of its entries run
+ * while the next batch is sent, in queue order.
  */
 export async function replayQueue(
   entityType: string,
-  send: (entries: SyncEntry[]) => Promise<void>,
+  send: (entries: SyncEntry[]) => Promise<LocalStep | void>,
   options: QueueReplayOptions = {},
 ): Promise<ReplayOutcome> {
   const outcome: ReplayOutcome = { sent: 0, failed: 0, dropped: 0 };
   const entries = await pendingEntries(entityType, options.userId);
   const sendOne = async (entry: SyncEntry) => {
     try {
-      await send([entry]);
+      const local = await send([entry]);
+      await local?.();
       await db.syncQueue.delete(entry.id!);
       outcome.sent++;
     } catch (error) {
@@ -112,24 +139,31 @@ export async function replayQueue(
       }
     }
   };
+  let settled: Promise<void> = Promise.resolve();
   try {
     for (const batch of batches(entries, options.batchSize ?? 1)) {
       if (batch.length === 1) {
+        await settled;
         await sendOne(batch[0]);
         continue;
       }
       try {
-        await send(batch);
-        await db.syncQueue.bulkDelete(batch.map((entry) => entry.id!));
+        const local = await send(batch);
+        settled = settled.then(async () => {
+          await local?.();
+          await removeEntries(batch);
+        });
         outcome.sent += batch.length;
       } catch (error) {
         if (!refusedForGood(error) && !isStaleWrite(error)) throw new Unreachable();
+        await settled;
         for (const entry of batch) await sendOne(entry);
       }
     }
   } catch (error) {
     if (!(error instanceof Unreachable)) throw error;
   }
+  await settled;
   return outcome;
 }
 
