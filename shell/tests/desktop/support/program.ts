@@ -30,6 +30,9 @@ export function makeUserHome(): UserHome {
     XDG_DATA_HOME: data,
     XDG_CACHE_HOME: join(home, "cache"),
     XDG_CONFIG_HOME: join(home, "config"),
+    // A web process may outlive the program by seconds; without a shader cache it writes nothing
+    // into the folder while the test removes it.
+    MESA_SHADER_CACHE_DISABLE: "true",
   };
   delete env.XDG_RUNTIME_DIR;
   return {
