@@ -154,6 +154,7 @@ function TimeBlockFormBody({
             <Input
               id="block-start"
               type="datetime-local"
+              className="min-w-0"
               value={start}
               onChange={(e) => setStart(e.target.value)}
             />
@@ -162,6 +163,7 @@ function TimeBlockFormBody({
             <Input
               id="block-end"
               type="datetime-local"
+              className="min-w-0"
               value={end}
               onChange={(e) => setEnd(e.target.value)}
             />
