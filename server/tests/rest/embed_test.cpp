@@ -81,22 +81,22 @@ TEST(Embedding, RelationshipsBecomeLateralSubqueries) {
     const Case cases[] = {
         // to-one through the message's key, under an alias
         {"messages?select=body,author:users(name)",
-         {R"(SELECT "messages"."body" AS "body", "pgrst_2".body AS "author" FROM public."messages" LEFT JOIN LATERAL (SELECT row_to_json(_e) AS body FROM (SELECT "pgrst_1"."name" AS "name" FROM public."users" AS "pgrst_1" WHERE "pgrst_1"."id" = "messages"."author_id") _e) AS "pgrst_2" ON true)"}},
+         {R"(SELECT "messages"."body" AS "body", "pgrst_2".body AS "author" FROM "public"."messages" LEFT JOIN LATERAL (SELECT row_to_json(_e) AS body FROM (SELECT "pgrst_1"."name" AS "name" FROM "public"."users" AS "pgrst_1" WHERE "pgrst_1"."id" = "messages"."author_id") _e) AS "pgrst_2" ON true)"}},
         // to-many with its own filter, order and limit
         {"channels?select=title,messages(body)&messages.likes=gt.2&messages.order=id.desc&"
          "messages.limit=3",
-         {R"(SELECT json_agg(_e) AS body FROM (SELECT "pgrst_1"."body" AS "body" FROM public."messages" AS "pgrst_1" WHERE "pgrst_1"."channel_id" = "channels"."id" AND "pgrst_1"."likes" > $1 ORDER BY "pgrst_1"."id" DESC LIMIT 3) _e)",
+         {R"(SELECT json_agg(_e) AS body FROM (SELECT "pgrst_1"."body" AS "body" FROM "public"."messages" AS "pgrst_1" WHERE "pgrst_1"."channel_id" = "channels"."id" AND "pgrst_1"."likes" > $1 ORDER BY "pgrst_1"."id" DESC LIMIT 3) _e)",
           R"(coalesce("pgrst_2".body, '[]') AS "messages")"}},
         // many-to-many through the join table
         {"users?select=name,channels!memberships(title)",
-         {R"(FROM public."channels" AS "pgrst_1" JOIN public."memberships" AS "pgrst_2" ON "pgrst_2"."channel_id" = "pgrst_1"."id" WHERE "pgrst_2"."user_id" = "users"."id")"}},
+         {R"(FROM "public"."channels" AS "pgrst_1" JOIN "public"."memberships" AS "pgrst_2" ON "pgrst_2"."channel_id" = "pgrst_1"."id" WHERE "pgrst_2"."user_id" = "users"."id")"}},
         // !inner drops parents without a match, in the rows and in the count
         {"channels?select=id,messages!inner(id)&messages.body=eq.hi",
          {R"(INNER JOIN LATERAL (SELECT json_agg(_e))", R"(ON "pgrst_2".body IS NOT NULL)"}},
         // a spread lifts the columns of a to-one embed into the parent
         {"messages?select=id,...users(name)",
          {R"("messages"."id" AS "id", "pgrst_2".*)",
-          R"(LEFT JOIN LATERAL (SELECT "pgrst_1"."name" AS "name" FROM public."users" AS "pgrst_1" WHERE)"}},
+          R"(LEFT JOIN LATERAL (SELECT "pgrst_1"."name" AS "name" FROM "public"."users" AS "pgrst_1" WHERE)"}},
         // self reference: the referencing column hint picks the parent, the referenced one the
         // replies
         {"messages?select=id,parent:messages!parent_id(id),replies:messages!id(id)",

@@ -53,6 +53,13 @@ Expected<bool, ApiError> plan_body_columns(Plan& plan, const ApiRequest& req) {
 
 }  // namespace
 
+Expected<const db::Catalog*, ApiError> schema_catalog(const db::SchemaCache& cache,
+                                                      const std::string& profile) {
+    const db::Catalog* catalog = profile.empty() ? &cache.first() : cache.find(profile);
+    if (!catalog) return unexpected(unexposed_schema(cache.exposed));
+    return catalog;
+}
+
 Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog) {
     Plan plan;
     plan.action = req.action;
@@ -66,7 +73,7 @@ Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog) {
         return plan_rpc(std::move(plan), req, catalog);
     }
     plan.relation = catalog.relation(req.target);
-    if (!plan.relation) return unexpected(unknown_relation(req.target));
+    if (!plan.relation) return unexpected(unknown_relation(catalog.schema, req.target));
     const auto& rel = *plan.relation;
     if (auto r = plan_select(rel, req.query.select, req.query.embedded, "", catalog); !r)
         return unexpected(r.error());

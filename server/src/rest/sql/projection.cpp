@@ -30,7 +30,7 @@ std::string embed_rows(const EmbedItem& embed, const std::string& parent, const 
                        Builder& b) {
     const EmbedJoin& j = *embed.join;
     Projection inner = project(embed.select, as, b);
-    std::string from = "public." + quote_ident(j.target->name) + " AS " + as;
+    std::string from = qualified(*j.target) + " AS " + as;
     std::string near = as;
     if (j.junction) {
         near = quote_ident(b.alias());
@@ -38,7 +38,7 @@ std::string embed_rows(const EmbedItem& embed, const std::string& parent, const 
         for (const auto& [jc, tc] : j.junction_target)
             on += (on.empty() ? "" : " AND ") + near + "." + quote_ident(jc) + " = " + as + "." +
                   quote_ident(tc);
-        from += " JOIN public." + quote_ident(j.junction->name) + " AS " + near + " ON " + on;
+        from += " JOIN " + qualified(*j.junction) + " AS " + near + " ON " + on;
     }
     std::string where;
     for (const auto& [near_col, parent_col] : j.on)
