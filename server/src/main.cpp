@@ -1,6 +1,6 @@
 // orvanta-server entry: parses the settings, prints keys (`keys`), or serves: secrets, the
-// managed PostgreSQL (or --database-url), migrations, catalogue, then HTTP until SIGTERM/SIGINT,
-// after which the listener stops and the managed cluster is shut down.
+// managed PostgreSQL (or --database-url), migrations, catalogue (reloaded on notice), then HTTP
+// until SIGTERM/SIGINT, after which the listener stops and the managed cluster is shut down.
 #include <sodium.h>
 #include <spdlog/spdlog.h>
 
@@ -20,6 +20,7 @@
 #include "config/options.hpp"
 #include "config/secrets.hpp"
 #include "db/catalog.hpp"
+#include "db/catalog_reload.hpp"
 #include "db/cluster.hpp"
 #include "db/migrations.hpp"
 #include "db/pool.hpp"
@@ -88,6 +89,8 @@ int serve(const config::Options& o, const config::Secrets& secrets) {
                          cat.functions.size(), name);
         catalogs = std::make_unique<db::CatalogStore>(std::move(*cache));
     }
+    db::CatalogReloader reloader(conninfo, o.db_schemas, *catalogs);
+    reloader.start();
     std::unique_ptr<web::StaticSite> site;
     if (!o.web_root.empty()) {
         site = std::make_unique<web::StaticSite>(o.web_root);
@@ -124,6 +127,7 @@ int serve(const config::Options& o, const config::Secrets& secrets) {
                  o.listen_host + ":" + std::to_string(o.listen_port), o.public_url);
     loops.run();
     realtime_hub.stop();
+    reloader.stop();
     pool.close_all();
     if (cluster) cluster->stop();
     spdlog::info("stopped");

@@ -102,3 +102,54 @@ describe("exposed schemas", () => {
     expect(plain.headers.get("content-profile")).toBe("public");
   });
 });
+
+describe("catalogue reload", () => {
+  // The reloading session, once idle after reading the catalogue (its last query).
+  const listenerSession = () =>
+    sql(
+      service,
+      `SELECT pid FROM pg_stat_activity WHERE application_name = 'orvanta catalogue'
+       AND state = 'idle' AND query LIKE '%resorigtbl%'`,
+    );
+
+  it("serves a table created after start once told to reload, in each exposed schema", async () => {
+    const before = await ada.client.from("chat_late").select("id");
+    expect(before.error?.code).toBe("PGRST205");
+    sql(
+      service,
+      `CREATE TABLE chat_late (id int PRIMARY KEY, label text);
+       INSERT INTO chat_late VALUES (1, 'late');
+       GRANT SELECT ON chat_late TO authenticated;
+       CREATE TABLE ${SCHEMA}.late_too (id int PRIMARY KEY);
+       GRANT SELECT ON ${SCHEMA}.late_too TO authenticated;
+       NOTIFY pgrst, 'reload schema';`,
+    );
+    await expect
+      .poll(async () => (await ada.client.from("chat_late").select("id, label")).data, {
+        timeout: 10_000,
+      })
+      .toEqual([{ id: 1, label: "late" }]);
+    const other = await ada.client.schema(SCHEMA).from("late_too").select("id");
+    expect(other.error).toBeNull();
+  });
+
+  it("listens again after its connection drops", async () => {
+    const first = listenerSession();
+    expect(first).toMatch(/^\d+$/);
+    sql(service, `SELECT pg_terminate_backend(${first})`);
+    await expect.poll(listenerSession, { timeout: 10_000 }).toMatch(/^\d+$/);
+    expect(listenerSession()).not.toBe(first);
+
+    sql(
+      service,
+      `CREATE TABLE chat_later (id int PRIMARY KEY);
+       GRANT SELECT ON chat_later TO authenticated;
+       NOTIFY pgrst, 'reload schema';`,
+    );
+    await expect
+      .poll(async () => (await ada.client.from("chat_later").select("id")).error, {
+        timeout: 10_000,
+      })
+      .toBeNull();
+  });
+});
