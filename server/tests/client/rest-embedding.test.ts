@@ -177,6 +177,40 @@ describe("embedded resources", () => {
   });
 });
 
+describe("JSON paths in filters", () => {
+  it("filters on a value inside a JSON column, every key bound", async () => {
+    const cases: [string, string, string[]][] = [
+      ["profile->>city", "Paris", ["Ada"]],
+      ["profile->langs->>0", "no", ["Bo"]],
+      ["profile->>city", "Paris' OR '1'='1", []],
+      ["profile->>absent", "x", []],
+    ];
+    for (const [path, value, names] of cases) {
+      const { data, error } = await db.from("chat_users").select("name").eq(path, value);
+      expect(error, path).toBeNull();
+      expect(
+        data?.map((u) => u.name),
+        path,
+      ).toEqual(names);
+    }
+    const either = await db
+      .from("chat_users")
+      .select("name")
+      .or("profile->>city.eq.Oslo,profile.is.null")
+      .order("id");
+    expect(either.data).toEqual([{ name: "Bo" }, { name: "Cy" }]);
+    const listed = await db
+      .from("chat_channels")
+      .select("title, owner:chat_users!owner_id(name)")
+      .in("owner.profile->>city", ["Oslo"])
+      .order("id");
+    expect(listed.data?.map((c) => c.owner)).toEqual([null, { name: "Bo" }, null]);
+
+    const unknown = await db.from("chat_users").select("name").eq("secret->>a", "x");
+    expect(unknown.error?.code).toBe("42703");
+  });
+});
+
 describe("procedures", () => {
   it("picks the overload the argument names fit, or says why none or several do", async () => {
     expect((await db.rpc("chat_pick", { n: 1 })).data).toBe("by number");

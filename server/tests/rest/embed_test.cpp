@@ -118,6 +118,11 @@ TEST(Embedding, RelationshipsBecomeLateralSubqueries) {
         {"users?select=\"first name\",city:profile->address->>city&order=profile->>age.desc",
          {R"("users"."first name" AS "first name", "users"."profile" -> $1::text ->> $2::text AS "city")",
           R"(ORDER BY "users"."profile" ->> $3::text DESC)"}},
+        // JSON paths in filters, at the top, in logic trees and on an embed; keys are bound
+        {"users?profile->address->>city=eq.Paris&or=(profile->>age.gt.30,profile->tags->0.is.null)",
+         {R"(WHERE "users"."profile" -> $1::text ->> $2::text = $3 AND ("users"."profile" ->> $4::text > $5 OR "users"."profile" -> $6::text -> $7::integer IS NULL))"}},
+        {"messages?select=id,users(name)&users.profile->>city=in.(Oslo,Rome)",
+         {R"("pgrst_1"."profile" ->> $1::text = ANY ($2))"}},
     };
     for (const auto& c : cases) {
         auto b = build(c.query);
@@ -127,6 +132,8 @@ TEST(Embedding, RelationshipsBecomeLateralSubqueries) {
     }
     auto count = build("channels?select=id,messages!inner(id)&messages.body=eq.hi");
     EXPECT_EQ(count.params, std::vector<std::string>{"hi"});
+    auto keys = build("users?profile->address->>city=eq.Paris");
+    EXPECT_EQ(keys.params, (std::vector<std::string>{"address", "city", "Paris"}));
     auto path = build("users?select=profile->tags->0");
     EXPECT_TRUE(contains(path.sql, R"(-> $2::integer AS "0")")) << path.sql;
 }
@@ -160,6 +167,10 @@ TEST(Embedding, RefusedEmbedsAnswerWithTheirCode) {
         {"messages?select=count(),users(name)", 400, "PGRST100"},
         {"users?select=profile->", 400, "PGRST100"},
         {"users?select=profile->a;drop", 400, "PGRST100"},
+        {"users?profile->=eq.1", 400, "PGRST100"},
+        {"users?profile->a;drop=eq.1", 400, "PGRST100"},
+        {"users?secret->>a=eq.1", 400, "42703"},
+        {"channels?select=id,messages(id)&messages.secret->>a=eq.1", 400, "42703"},
     };
     for (const auto& c : cases) {
         auto b = build(c.query);

@@ -63,6 +63,7 @@ enum class Quantifier { none, any, all };
 
 struct Filter {
     std::string column;
+    std::vector<JsonStep> json_path;  // data->a->>b: the filter applies to that value
     bool negated = false;
     Op op = Op::eq;
     Quantifier quantifier = Quantifier::none;  // like(any).{a,b}
