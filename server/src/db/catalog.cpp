@@ -2,6 +2,8 @@
 #include "db/catalog.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <sstream>
 
 namespace orvanta::db {
@@ -89,12 +91,77 @@ JOIN pg_namespace dn ON dn.oid = dst.relnamespace
 WHERE c.contype = 'f' AND sn.nspname = $1 AND dn.nspname = $1
 ORDER BY src.relname, c.conname)sql";
 
+// Where each column of a view comes from: the view's rewrite rule names, for every output column
+// taken unchanged from a table, that table and column (resorigtbl, resorigcol). The last entry
+// per column wins: the top-level target list follows the range table and the join tree, where
+// subqueries keep theirs.
+constexpr const char* k_view_columns = R"sql(
+SELECT v.relname, m[1], src.relname, a.attname
+FROM pg_class v
+JOIN pg_namespace n ON n.oid = v.relnamespace
+JOIN pg_rewrite r ON r.ev_class = v.oid AND r.rulename = '_RETURN'
+CROSS JOIN LATERAL regexp_matches(r.ev_action::text,
+  ':resname (\S+) :ressortgroupref \d+ :resorigtbl (\d+) :resorigcol (\d+)', 'g')
+  WITH ORDINALITY AS e(m, i)
+JOIN pg_class src ON src.oid = m[2]::oid
+JOIN pg_namespace sn ON sn.oid = src.relnamespace AND sn.nspname = $1
+JOIN pg_attribute a ON a.attrelid = src.oid AND a.attnum = m[3]::int2
+WHERE n.nspname = $1 AND v.relkind IN ('v', 'm')
+ORDER BY v.relname, e.i)sql";
+
 std::vector<std::string> split_tabs(std::string_view s) {
     std::vector<std::string> out;
     std::stringstream in{std::string(s)};
     std::string item;
     while (std::getline(in, item, '\t')) out.push_back(item);
     return out;
+}
+
+/// (view, view column) -> (table, table column) for the columns views pass through unchanged.
+using ViewColumns =
+    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>>;
+
+/// The view column showing `table.column` unchanged in `view`; empty when there is none.
+std::string view_column(const ViewColumns& columns, const std::string& view,
+                        const std::string& table, const std::string& column) {
+    for (const auto& [key, origin] : columns)
+        if (key.first == view && origin.first == table && origin.second == column)
+            return key.second;
+    return {};
+}
+
+/// The key `fk` seen through `view` on the side `referencing` (else referenced): null when the
+/// view does not show all of that side's columns.
+std::optional<ForeignKey> through_view(const ForeignKey& fk, const ViewColumns& columns,
+                                       const std::string& view, bool referencing) {
+    ForeignKey out = fk;
+    const std::string& table = referencing ? fk.table : fk.ref_table;
+    auto& cols = referencing ? out.columns : out.ref_columns;
+    for (auto& c : cols) {
+        c = view_column(columns, view, table, c);
+        if (c.empty()) return std::nullopt;
+    }
+    (referencing ? out.table : out.ref_table) = view;
+    return out;
+}
+
+/// Every foreign key again for each view that shows its columns on either side (or both), so
+/// a view over a table embeds like the table.
+void add_view_keys(Catalog& cat, const ViewColumns& columns) {
+    std::set<std::string> views;
+    for (const auto& [key, origin] : columns) views.insert(key.first);
+    std::vector<ForeignKey> found;
+    for (const auto& fk : cat.foreign_keys) {
+        std::vector<ForeignKey> near{fk};
+        for (const auto& v : views)
+            if (auto k = through_view(fk, columns, v, true)) near.push_back(std::move(*k));
+        for (const auto& k : near) {
+            if (&k != &near.front()) found.push_back(k);
+            for (const auto& v : views)
+                if (auto far = through_view(k, columns, v, false)) found.push_back(std::move(*far));
+        }
+    }
+    for (auto& k : found) cat.foreign_keys.push_back(std::move(k));
 }
 
 }  // namespace
@@ -160,6 +227,13 @@ Expected<Catalog, PgError> load_catalog(Connection& conn, const std::string& sch
         cat.foreign_keys.push_back({std::string(fks->get(r, 0)), std::string(fks->get(r, 1)),
                                     split_tabs(fks->get(r, 2)), std::string(fks->get(r, 3)),
                                     split_tabs(fks->get(r, 4)), fks->get(r, 5) == "t"});
+    auto views = conn.exec(k_view_columns, in_schema);
+    if (!views) return unexpected(views.error());
+    ViewColumns view_columns;
+    for (int r = 0; r < views->rows(); ++r)
+        view_columns[{std::string(views->get(r, 0)), std::string(views->get(r, 1))}] = {
+            std::string(views->get(r, 2)), std::string(views->get(r, 3))};
+    add_view_keys(cat, view_columns);
     return cat;
 }
 

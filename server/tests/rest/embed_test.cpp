@@ -123,6 +123,17 @@ TEST(Embedding, RelationshipsBecomeLateralSubqueries) {
          {R"(WHERE "users"."profile" -> $1::text ->> $2::text = $3 AND ("users"."profile" ->> $4::text > $5 OR "users"."profile" -> $6::text -> $7::integer IS NULL))"}},
         {"messages?select=id,users(name)&users.profile->>city=in.(Oslo,Rome)",
          {R"("pgrst_1"."profile" ->> $1::text = ANY ($2))"}},
+        // an embed's name (or alias) filtered on null: parents without, or with, related rows
+        {"channels?select=id,messages(id)&messages=is.null",
+         {R"(WHERE NOT EXISTS (SELECT "pgrst_3"."id" AS "id" FROM "public"."messages" AS "pgrst_3" WHERE "pgrst_3"."channel_id" = "channels"."id"))"}},
+        {"channels?select=id,posts:messages(id)&posts=not.is.null&posts.likes=gt.3&id=neq.9",
+         {R"(WHERE "channels"."id" <> $2 AND EXISTS (SELECT "pgrst_3"."id" AS "id" FROM "public"."messages" AS "pgrst_3" WHERE "pgrst_3"."channel_id" = "channels"."id" AND "pgrst_3"."likes" > $3))"}},
+        {"messages?select=id,parent:messages!parent_id(id)&parent=is.null",
+         {R"(NOT EXISTS (SELECT "pgrst_3"."id" AS "id" FROM "public"."messages" AS "pgrst_3" WHERE "pgrst_3"."id" = "messages"."parent_id"))"}},
+        // nested: channels whose messages include at least one without replies
+        {"channels?select=id,messages(id,replies:messages!id(id))&messages=not.is.null&"
+         "messages.replies=is.null",
+         {R"(AND NOT EXISTS (SELECT "pgrst_)", R"(EXISTS (SELECT "pgrst_)"}},
     };
     for (const auto& c : cases) {
         auto b = build(c.query);
@@ -171,6 +182,10 @@ TEST(Embedding, RefusedEmbedsAnswerWithTheirCode) {
         {"users?profile->a;drop=eq.1", 400, "PGRST100"},
         {"users?secret->>a=eq.1", 400, "42703"},
         {"channels?select=id,messages(id)&messages.secret->>a=eq.1", 400, "42703"},
+        // only is.null / not.is.null apply to an embed, and only to one in the select list
+        {"channels?select=id,messages(id)&messages=eq.1", 400, "42703"},
+        {"channels?select=id&messages=is.null", 400, "42703"},
+        {"channels?select=id,messages(id)&messages=is.true", 400, "42703"},
     };
     for (const auto& c : cases) {
         auto b = build(c.query);

@@ -86,6 +86,7 @@ Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog) {
                      {},
                      "Verify that '" + path + "' is included in the 'select' query parameter."});
     }
+    take_presence_filters(rel, req.query.where, req.query.select);
     if (auto r = check_conditions(rel, req.query.where); !r) return unexpected(r.error());
     if (auto r = check_order(rel, req.query.order); !r) return unexpected(r.error());
     if (req.action == Action::insert || req.action == Action::update) {

@@ -74,6 +74,7 @@ Expected<bool, ApiError> plan_result_query(Plan& plan) {
             "'" + q.embedded.begin()->first + "' is not an embedded resource in this request",
             {},
             {}});
+    take_presence_filters(fn.result, q.where, q.select);
     if (auto r = check_conditions(fn.result, q.where); !r) return unexpected(r.error());
     if (auto r = check_order(fn.result, q.order); !r) return unexpected(r.error());
     return true;

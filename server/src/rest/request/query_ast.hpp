@@ -99,6 +99,9 @@ struct EmbedItem {
     bool spread = false;
     std::vector<SelectItem> select;
     std::shared_ptr<EmbedJoin> join;  // null until planned
+    /// `name=not.is.null` keeps the parent rows that have related rows, `name=is.null` those
+    /// that have none.
+    enum class Presence { any, present, absent } presence = Presence::any;
 };
 
 /// Filters, order and paging given for an embedded resource (`messages.order=id.desc`).

@@ -57,8 +57,7 @@ Statement rpc_statement(const Plan& p) {
         const std::string qual = "\"pgrst_call\"";
         std::string from = call + " AS " + qual;
         Projection proj = project(p.query.select, qual, b);
-        std::string where =
-            p.query.where.empty() ? "" : " WHERE " + conditions_sql(p.query.where, false, qual, b);
+        std::string where = where_clause(p.query.where, p.query.select, qual, b);
         std::string total = p.prefer.count_exact ? "(SELECT pg_catalog.count(*) FROM " + from +
                                                        proj.inner_joins + where + ")"
                                                  : "NULL::bigint";

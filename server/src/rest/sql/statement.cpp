@@ -35,8 +35,7 @@ std::string array_literal(const std::vector<std::string>& items) {
 namespace {
 
 std::string where_sql(const Plan& p, const std::string& qual, Builder& b) {
-    if (p.query.where.empty()) return "";
-    return " WHERE " + conditions_sql(p.query.where, false, qual, b);
+    return where_clause(p.query.where, p.query.select, qual, b);
 }
 
 /// The final SELECT over pgrst_source shared by every action.
