@@ -333,6 +333,13 @@ describe("media types", () => {
     expect(refused.status).toBe(406);
     expect((await refused.json()).code).toBe("PGRST107");
 
+    // GeoJSON needs PostGIS, which this service's database does not have.
+    const geo = await db.from("chat_channels").select("id").geojson();
+    expect(geo.status).toBe(406);
+    expect(geo.error?.code).toBe("PGRST107");
+    expect(geo.error?.message).toBe(
+      "None of these media types are available: application/geo+json",
+    );
   });
 });
 

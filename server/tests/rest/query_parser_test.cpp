@@ -292,4 +292,5 @@ TEST(QueryParser, AcceptChoosesTheMediaType) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().status, 406);
     EXPECT_EQ(build("GET", "tasks", "", {{"accept", "image/png"}}).error, "PGRST107");
+    EXPECT_EQ(build("GET", "tasks", "", {{"accept", "application/geo+json"}}).error, "PGRST107");
 }
