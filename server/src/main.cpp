@@ -1,6 +1,6 @@
 // orvanta-server entry: parses the settings, prints keys (`keys`), or serves: secrets, the
-// managed PostgreSQL (or --database-url), migrations, catalogue, then HTTP until SIGTERM/SIGINT,
-// after which the listener stops and the managed cluster is shut down.
+// managed PostgreSQL (or --database-url), migrations, catalogue (reloaded on notice), then HTTP
+// until SIGTERM/SIGINT, after which the listener stops and the managed cluster is shut down.
 #include <sodium.h>
 #include <spdlog/spdlog.h>
 
@@ -20,6 +20,7 @@
 #include "config/options.hpp"
 #include "config/secrets.hpp"
 #include "db/catalog.hpp"
+#include "db/catalog_reload.hpp"
 #include "db/cluster.hpp"
 #include "db/migrations.hpp"
 #include "db/pool.hpp"
@@ -71,22 +72,25 @@ int serve(const config::Options& o, const config::Secrets& secrets) {
                                     : std::max(4u, std::thread::hardware_concurrency() * 2);
     http::IoLoops loops(threads, threads);
     db::Pool pool(conninfo, threads * 2);
-    db::Catalog catalog;
+    std::unique_ptr<db::CatalogStore> catalogs;
     {
         auto lease = pool.acquire();
         if (!lease) {
             spdlog::critical("cannot connect to PostgreSQL: {}", lease.error().message);
             return 1;
         }
-        auto cat = db::load_catalog(**lease);
-        if (!cat) {
-            spdlog::critical("cannot read the catalogue: {}", cat.error().message);
+        auto cache = db::load_schema_cache(**lease, o.db_schemas);
+        if (!cache) {
+            spdlog::critical("cannot read the catalogue: {}", cache.error().message);
             return 1;
         }
-        catalog = std::move(*cat);
+        for (const auto& [name, cat] : cache->schemas)
+            spdlog::info("catalogue: {} relations, {} functions in schema {}", cat.relations.size(),
+                         cat.functions.size(), name);
+        catalogs = std::make_unique<db::CatalogStore>(std::move(*cache));
     }
-    spdlog::info("catalogue: {} relations, {} functions in schema public", catalog.relations.size(),
-                 catalog.functions.size());
+    db::CatalogReloader reloader(conninfo, o.db_schemas, *catalogs);
+    reloader.start();
     std::unique_ptr<web::StaticSite> site;
     if (!o.web_root.empty()) {
         site = std::make_unique<web::StaticSite>(o.web_root);
@@ -99,10 +103,10 @@ int serve(const config::Options& o, const config::Secrets& secrets) {
                                     [](const char* n) -> const char* { return std::getenv(n); }));
     storage::StorageContext file_store{pool, secrets.jwt_secret, secrets.encryption_key,
                                        std::filesystem::path(o.data_dir) / "storage"};
-    app::AppContext ctx{o,           secrets,    pool,      catalog, auth_service,
+    app::AppContext ctx{o,           secrets,    pool,      *catalogs, auth_service,
                         api_service, file_store, site.get()};
 
-    realtime::Hub realtime_hub(pool, catalog, secrets, loops.queries());
+    realtime::Hub realtime_hub(pool, *catalogs, secrets, loops.queries());
     try {
         auto address = boost::asio::ip::make_address(o.listen_host == "localhost" ? "127.0.0.1"
                                                                                   : o.listen_host);
@@ -123,6 +127,7 @@ int serve(const config::Options& o, const config::Secrets& secrets) {
                  o.listen_host + ":" + std::to_string(o.listen_port), o.public_url);
     loops.run();
     realtime_hub.stop();
+    reloader.stop();
     pool.close_all();
     if (cluster) cluster->stop();
     spdlog::info("stopped");

@@ -112,7 +112,7 @@ http::Response dispatch(const http::Request& req, AppContext& ctx) {
                                        ctx.secrets.jwt_secret, now_seconds());
         if (!who) return caller_error(is_rest, who.error());
         if (is_auth) return ctx.auth.handle(req, sub, *who);
-        rest::RestContext rc{ctx.pool, ctx.catalog, ctx.secrets.encryption_key};
+        rest::RestContext rc{ctx.pool, ctx.catalogs, ctx.secrets.encryption_key};
         return rest::handle_rest(req, sub, *who, rc);
     }
     if (path == "/config.js" && ctx.site) return config_js(ctx);

@@ -23,7 +23,7 @@ struct AppContext {
     const config::Options& options;
     const config::Secrets& secrets;
     db::Pool& pool;
-    const db::Catalog& catalog;
+    const db::CatalogStore& catalogs;
     auth::AuthService& auth;
     api::ApiService& api;
     storage::StorageContext& storage;

@@ -46,7 +46,8 @@ bool parse_number(const std::string& s, T& out) {
 
 std::string usage() {
     return "usage: orvanta-server [keys] --data-dir DIR [--listen HOST:PORT] [--database-url URL]\n"
-           "       [--public-url URL] [--site-url URL] [--redirect-allow URL,...]\n"
+           "       [--db-schemas SCHEMA,...] [--public-url URL] [--site-url URL] [--redirect-allow "
+           "URL,...]\n"
            "       [--cors-origin ORIGIN,...] [--web-root DIR] [--body-limit BYTES]\n"
            "       [--upload-limit BYTES] [--jwt-expiry SECONDS] [--threads N]\n"
            "       [--smtp-url smtp://HOST:PORT] [--smtp-user USER] [--smtp-from ADDRESS]\n"
@@ -55,6 +56,8 @@ std::string usage() {
            "       [--idle-timeout SECONDS]\n"
            "       [--auth-rate-window SECONDS] [--auth-address-limit N] [--auth-client-limit N]\n"
            "       [--password-hash-slots N] [--recent-sign-in SECONDS]\n"
+           "--db-schemas: the schemas REST requests may name in Accept-Profile or\n"
+           "Content-Profile (default public); the first is used when a request names none.\n"
            "--redirect-allow: origins with an optional path prefix a confirmation link may return\n"
            "to, besides --site-url (never the service's own /auth/v1, /rest/v1, /storage/v1,\n"
            "/realtime/v1). --auth-address-limit: sign-ins, sign-ups and mails per e-mail address\n"
@@ -65,7 +68,7 @@ std::string usage() {
            "requires TLS; --smtp-ca-file: PEM certificates to check the SMTP server's against\n"
            "instead of the system's.\n"
            "Environment: ORVANTA_DATA_DIR, ORVANTA_LISTEN, ORVANTA_DATABASE_URL, "
-           "ORVANTA_PUBLIC_URL,\n"
+           "ORVANTA_DB_SCHEMAS,\nORVANTA_PUBLIC_URL, "
            "ORVANTA_SITE_URL, ORVANTA_REDIRECT_ALLOW, ORVANTA_CORS_ORIGINS, ORVANTA_WEB_ROOT,\n"
            "ORVANTA_BODY_LIMIT, ORVANTA_UPLOAD_LIMIT, ORVANTA_SMTP_URL, ORVANTA_SMTP_USER, "
            "ORVANTA_SMTP_PASSWORD,\n"
@@ -88,6 +91,7 @@ Expected<Options, std::string> parse_options(const std::vector<std::string>& arg
         {"--data-dir", "ORVANTA_DATA_DIR"},
         {"--listen", "ORVANTA_LISTEN"},
         {"--database-url", "ORVANTA_DATABASE_URL"},
+        {"--db-schemas", "ORVANTA_DB_SCHEMAS"},
         {"--public-url", "ORVANTA_PUBLIC_URL"},
         {"--site-url", "ORVANTA_SITE_URL"},
         {"--redirect-allow", "ORVANTA_REDIRECT_ALLOW"},
@@ -150,6 +154,11 @@ Expected<Options, std::string> parse_options(const std::vector<std::string>& arg
     if (auto v = get("--listen"); v && !parse_listen(*v, o))
         return unexpected("--listen wants HOST:PORT, got " + *v);
     if (auto v = get("--database-url")) o.database_url = *v;
+    if (auto v = get("--db-schemas")) {
+        o.db_schemas = split_list(*v);
+        if (o.db_schemas.empty())
+            return unexpected("--db-schemas wants one or more schema names, got " + *v);
+    }
     if (auto v = get("--public-url")) o.public_url = *v;
     if (o.public_url.empty()) {
         bool v6 = o.listen_host.find(':') != std::string::npos;

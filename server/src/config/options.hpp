@@ -59,6 +59,8 @@ struct Options {
     int threads = 0;  // 0 = chosen from the core count
     AuthLimits auth_limits;
     SmtpSettings smtp;
+    // Schemas the REST protocol exposes; the first answers requests that name none.
+    std::vector<std::string> db_schemas{"public"};
 };
 
 /// Parses argv (without argv[0]); `getenv` is injected for tests.

@@ -1,7 +1,9 @@
-// Reading the catalogue of schema public from pg_catalog.
+// Reading the catalogue of the exposed schemas from pg_catalog.
 #include "db/catalog.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <sstream>
 
 namespace orvanta::db {
@@ -21,6 +23,11 @@ const RelationInfo* Catalog::relation(const std::string& n) const {
     return it == relations.end() ? nullptr : &it->second;
 }
 
+const Catalog* SchemaCache::find(const std::string& schema) const {
+    auto it = schemas.find(schema);
+    return it == schemas.end() ? nullptr : &it->second;
+}
+
 const std::vector<FunctionInfo>* Catalog::function(const std::string& n) const {
     auto it = functions.find(n);
     return it == functions.end() ? nullptr : &it->second;
@@ -36,7 +43,7 @@ FROM pg_class c
 JOIN pg_namespace n ON n.oid = c.relnamespace
 JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
 LEFT JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary
-WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v', 'm', 'p', 'f')
+WHERE n.nspname = $1 AND c.relkind IN ('r', 'v', 'm', 'p', 'f')
 ORDER BY c.relname, a.attnum)sql";
 
 // Input arguments only (modes i, b, v); OUT/TABLE columns describe the result.
@@ -59,11 +66,11 @@ SELECT p.proname, p.proretset, t.typtype = 'c' OR p.prorettype = 'record'::regty
                  FROM generate_subscripts(p.proallargtypes, 1) k
                  WHERE p.proargmodes[k] IN ('o', 'b', 't')), ''),
        (SELECT c.relname FROM pg_class c JOIN pg_namespace cn ON cn.oid = c.relnamespace
-        WHERE c.oid = t.typrelid AND cn.nspname = 'public')
+        WHERE c.oid = t.typrelid AND cn.nspname = $1)
 FROM pg_proc p
 JOIN pg_namespace n ON n.oid = p.pronamespace
 JOIN pg_type t ON t.oid = p.prorettype
-WHERE n.nspname = 'public' AND p.prokind = 'f'
+WHERE n.nspname = $1 AND p.prokind = 'f'
 ORDER BY p.proname, p.pronargs)sql";
 
 // Foreign keys between relations of the schema, columns in key order.
@@ -81,8 +88,26 @@ JOIN pg_class src ON src.oid = c.conrelid
 JOIN pg_namespace sn ON sn.oid = src.relnamespace
 JOIN pg_class dst ON dst.oid = c.confrelid
 JOIN pg_namespace dn ON dn.oid = dst.relnamespace
-WHERE c.contype = 'f' AND sn.nspname = 'public' AND dn.nspname = 'public'
+WHERE c.contype = 'f' AND sn.nspname = $1 AND dn.nspname = $1
 ORDER BY src.relname, c.conname)sql";
+
+// Where each column of a view comes from: the view's rewrite rule names, for every output column
+// taken unchanged from a table, that table and column (resorigtbl, resorigcol). The last entry
+// per column wins: the top-level target list follows the range table and the join tree, where
+// subqueries keep theirs.
+constexpr const char* k_view_columns = R"sql(
+SELECT v.relname, m[1], src.relname, a.attname
+FROM pg_class v
+JOIN pg_namespace n ON n.oid = v.relnamespace
+JOIN pg_rewrite r ON r.ev_class = v.oid AND r.rulename = '_RETURN'
+CROSS JOIN LATERAL regexp_matches(r.ev_action::text,
+  ':resname (\S+) :ressortgroupref \d+ :resorigtbl (\d+) :resorigcol (\d+)', 'g')
+  WITH ORDINALITY AS e(m, i)
+JOIN pg_class src ON src.oid = m[2]::oid
+JOIN pg_namespace sn ON sn.oid = src.relnamespace AND sn.nspname = $1
+JOIN pg_attribute a ON a.attrelid = src.oid AND a.attnum = m[3]::int2
+WHERE n.nspname = $1 AND v.relkind IN ('v', 'm')
+ORDER BY v.relname, e.i)sql";
 
 std::vector<std::string> split_tabs(std::string_view s) {
     std::vector<std::string> out;
@@ -92,15 +117,65 @@ std::vector<std::string> split_tabs(std::string_view s) {
     return out;
 }
 
+/// (view, view column) -> (table, table column) for the columns views pass through unchanged.
+using ViewColumns =
+    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>>;
+
+/// The view column showing `table.column` unchanged in `view`; empty when there is none.
+std::string view_column(const ViewColumns& columns, const std::string& view,
+                        const std::string& table, const std::string& column) {
+    for (const auto& [key, origin] : columns)
+        if (key.first == view && origin.first == table && origin.second == column)
+            return key.second;
+    return {};
+}
+
+/// The key `fk` seen through `view` on the side `referencing` (else referenced): null when the
+/// view does not show all of that side's columns.
+std::optional<ForeignKey> through_view(const ForeignKey& fk, const ViewColumns& columns,
+                                       const std::string& view, bool referencing) {
+    ForeignKey out = fk;
+    const std::string& table = referencing ? fk.table : fk.ref_table;
+    auto& cols = referencing ? out.columns : out.ref_columns;
+    for (auto& c : cols) {
+        c = view_column(columns, view, table, c);
+        if (c.empty()) return std::nullopt;
+    }
+    (referencing ? out.table : out.ref_table) = view;
+    return out;
+}
+
+/// Every foreign key again for each view that shows its columns on either side (or both), so
+/// a view over a table embeds like the table.
+void add_view_keys(Catalog& cat, const ViewColumns& columns) {
+    std::set<std::string> views;
+    for (const auto& [key, origin] : columns) views.insert(key.first);
+    std::vector<ForeignKey> found;
+    for (const auto& fk : cat.foreign_keys) {
+        std::vector<ForeignKey> near{fk};
+        for (const auto& v : views)
+            if (auto k = through_view(fk, columns, v, true)) near.push_back(std::move(*k));
+        for (const auto& k : near) {
+            if (&k != &near.front()) found.push_back(k);
+            for (const auto& v : views)
+                if (auto far = through_view(k, columns, v, false)) found.push_back(std::move(*far));
+        }
+    }
+    for (auto& k : found) cat.foreign_keys.push_back(std::move(k));
+}
+
 }  // namespace
 
-Expected<Catalog, PgError> load_catalog(Connection& conn) {
+Expected<Catalog, PgError> load_catalog(Connection& conn, const std::string& schema) {
     Catalog cat;
-    auto cols = conn.exec(k_columns);
+    cat.schema = schema;
+    const std::vector<Param> in_schema{schema};
+    auto cols = conn.exec(k_columns, in_schema);
     if (!cols) return unexpected(cols.error());
     for (int r = 0; r < cols->rows(); ++r) {
         std::string rel(cols->get(r, 0));
         auto& info = cat.relations[rel];
+        info.schema = schema;
         info.name = rel;
         info.is_view = cols->get(r, 1) == "t";
         ColumnInfo c{std::string(cols->get(r, 2)), std::string(cols->get(r, 3)),
@@ -108,11 +183,12 @@ Expected<Catalog, PgError> load_catalog(Connection& conn) {
         if (cols->get(r, 6) == "t") info.primary_key.push_back(c.name);
         info.columns.push_back(std::move(c));
     }
-    auto fns = conn.exec(k_functions);
+    auto fns = conn.exec(k_functions, in_schema);
     if (!fns) return unexpected(fns.error());
     for (int r = 0; r < fns->rows(); ++r) {
         std::string name(fns->get(r, 0));
         FunctionInfo f;
+        f.schema = schema;
         f.name = name;
         f.returns_set = fns->get(r, 1) == "t";
         f.returns_composite = fns->get(r, 2) == "t";
@@ -126,6 +202,7 @@ Expected<Catalog, PgError> load_catalog(Connection& conn) {
             if (tab == std::string::npos) continue;
             f.args.push_back({line.substr(0, tab), line.substr(tab + 1)});
         }
+        f.result.schema = schema;
         f.result.name = fns->is_null(r, 8) ? name : std::string(fns->get(r, 8));
         std::stringstream result{std::string(fns->get(r, 7))};
         while (std::getline(result, line)) {
@@ -135,18 +212,41 @@ Expected<Catalog, PgError> load_catalog(Connection& conn) {
                     {line.substr(0, tab), line.substr(tab + 1), true, false});
         }
         // One argument of a table's row type, one value back: a computed field of the table.
-        if (f.args.size() == 1 && !f.returns_set && !f.returns_void)
-            if (auto it = cat.relations.find(f.args[0].type); it != cat.relations.end())
+        // format_type() qualifies a type outside the search path: "extra.notes".
+        if (f.args.size() == 1 && !f.returns_set && !f.returns_void) {
+            std::string type = f.args[0].type;
+            if (type.rfind(schema + ".", 0) == 0) type.erase(0, schema.size() + 1);
+            if (auto it = cat.relations.find(type); it != cat.relations.end())
                 it->second.computed_fields.push_back(name);
+        }
         cat.functions[name].push_back(std::move(f));
     }
-    auto fks = conn.exec(k_foreign_keys);
+    auto fks = conn.exec(k_foreign_keys, in_schema);
     if (!fks) return unexpected(fks.error());
     for (int r = 0; r < fks->rows(); ++r)
         cat.foreign_keys.push_back({std::string(fks->get(r, 0)), std::string(fks->get(r, 1)),
                                     split_tabs(fks->get(r, 2)), std::string(fks->get(r, 3)),
                                     split_tabs(fks->get(r, 4)), fks->get(r, 5) == "t"});
+    auto views = conn.exec(k_view_columns, in_schema);
+    if (!views) return unexpected(views.error());
+    ViewColumns view_columns;
+    for (int r = 0; r < views->rows(); ++r)
+        view_columns[{std::string(views->get(r, 0)), std::string(views->get(r, 1))}] = {
+            std::string(views->get(r, 2)), std::string(views->get(r, 3))};
+    add_view_keys(cat, view_columns);
     return cat;
+}
+
+Expected<SchemaCache, PgError> load_schema_cache(Connection& conn,
+                                                 const std::vector<std::string>& exposed) {
+    SchemaCache cache;
+    cache.exposed = exposed;
+    for (const auto& schema : exposed) {
+        auto cat = load_catalog(conn, schema);
+        if (!cat) return unexpected(cat.error());
+        cache.schemas.emplace(schema, std::move(*cat));
+    }
+    return cache;
 }
 
 }  // namespace orvanta::db

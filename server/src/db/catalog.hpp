@@ -1,9 +1,11 @@
-// The schema catalogue of schema public (tables, views, their columns and primary keys,
-// functions and their arguments), read once at start-up after the migrations. Every identifier
-// a client sends is checked against it before any SQL is built.
+// The schema catalogue of every exposed schema (tables, views, their columns and primary keys,
+// functions and their arguments, foreign keys), read at start-up after the migrations and again
+// on each reload. Every identifier a client sends is checked against it before any SQL is built.
 #pragma once
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct ColumnInfo {
 };
 
 struct RelationInfo {
+    std::string schema = "public";
     std::string name;
     bool is_view = false;
     std::vector<ColumnInfo> columns;
@@ -35,6 +38,7 @@ struct FunctionArg {
 };
 
 struct FunctionInfo {
+    std::string schema = "public";
     std::string name;
     std::vector<FunctionArg> args;  // input arguments in order
     int defaults = 0;               // trailing arguments with defaults
@@ -57,7 +61,9 @@ struct ForeignKey {
     bool unique = false;  // the key's columns are unique in `table`: one row per referenced row
 };
 
+/// One schema's relations, functions and the foreign keys between its relations.
 struct Catalog {
+    std::string schema = "public";
     std::map<std::string, RelationInfo> relations;
     std::map<std::string, std::vector<FunctionInfo>> functions;  // overloads by name
     std::vector<ForeignKey> foreign_keys;
@@ -67,6 +73,41 @@ struct Catalog {
     const std::vector<FunctionInfo>* function(const std::string& name) const;
 };
 
-Expected<Catalog, PgError> load_catalog(Connection& conn);
+/// Every exposed schema's catalogue; the first exposed schema answers requests that name none.
+struct SchemaCache {
+    std::vector<std::string> exposed;
+    std::map<std::string, Catalog> schemas;
+
+    /// The catalogue of an exposed schema; null for any other name.
+    const Catalog* find(const std::string& schema) const;
+    const Catalog& first() const { return schemas.at(exposed.front()); }
+};
+
+/// Reads one schema; a schema that does not exist (yet) reads as empty.
+Expected<Catalog, PgError> load_catalog(Connection& conn, const std::string& schema = "public");
+/// Reads every schema of `exposed` (not empty).
+Expected<SchemaCache, PgError> load_schema_cache(Connection& conn,
+                                                 const std::vector<std::string>& exposed);
+
+/// The current schema cache, replaced whole on reload. Each request takes one snapshot and keeps
+/// it to its end, so it never sees part of an old cache and part of a new one.
+class CatalogStore {
+  public:
+    explicit CatalogStore(SchemaCache first)
+        : m_current(std::make_shared<const SchemaCache>(std::move(first))) {}
+    std::shared_ptr<const SchemaCache> snapshot() const {
+        std::lock_guard lock(m_mutex);
+        return m_current;
+    }
+    void replace(SchemaCache next) {
+        auto fresh = std::make_shared<const SchemaCache>(std::move(next));
+        std::lock_guard lock(m_mutex);
+        m_current.swap(fresh);
+    }
+
+  private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const SchemaCache> m_current;
+};
 
 }  // namespace orvanta::db

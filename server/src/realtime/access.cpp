@@ -84,7 +84,7 @@ bool may_read_note(db::Pool& pool, const std::string& key, const db::Principal& 
     return r && r->rows() == 1 && r->get(0, 0) == "t";
 }
 
-bool may_see_change(db::Pool& pool, const std::string& key, const db::Catalog& catalog,
+bool may_see_change(db::Pool& pool, const std::string& key, const db::SchemaCache& catalogs,
                     const db::Principal& who, const Change& change) {
     if (who.role == "service_role") return true;
     if (change.schema != "public") return false;
@@ -95,11 +95,12 @@ bool may_see_change(db::Pool& pool, const std::string& key, const db::Catalog& c
             key_text(old.contains("user_id") ? old.if_contains("user_id") : old.if_contains("id"));
         return owner && *owner == who.user_id;
     }
-    const db::RelationInfo* rel = catalog.relation(change.table);
+    const db::Catalog* catalog = catalogs.find(change.schema);
+    const db::RelationInfo* rel = catalog ? catalog->relation(change.table) : nullptr;
     if (!rel || rel->primary_key.empty()) return false;
     // Names come from the catalogue, values are bound; the parameters take the key columns'
     // types, so the primary key index answers.
-    std::string sql = "SELECT 1 FROM public." + rest::quote_ident(rel->name) + " WHERE ";
+    std::string sql = "SELECT 1 FROM " + rest::qualified(*rel) + " WHERE ";
     std::vector<db::Param> params;
     for (const auto& column : rel->primary_key) {
         auto value = key_text(change.record.if_contains(column));

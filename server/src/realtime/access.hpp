@@ -50,7 +50,7 @@ bool may_read_note(db::Pool& pool, const std::string& key, const db::Principal& 
 /// Whether `who` may see the changed row. INSERT and UPDATE: the row is selected by its
 /// primary key as that caller, so row-level security decides. DELETE leaves no row to ask
 /// about, so only the row's own user (its `user_id`, else its `id`) is told.
-bool may_see_change(db::Pool& pool, const std::string& key, const db::Catalog& catalog,
+bool may_see_change(db::Pool& pool, const std::string& key, const db::SchemaCache& catalogs,
                     const db::Principal& who, const Change& change);
 
 }  // namespace orvanta::realtime

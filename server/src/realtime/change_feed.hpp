@@ -4,16 +4,12 @@
 // while it is disconnected are not replayed.
 #pragma once
 
-#include <atomic>
 #include <boost/json.hpp>
-#include <condition_variable>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 
-#include "db/connection.hpp"
+#include "db/listener.hpp"
 #include "realtime/change.hpp"
 
 namespace orvanta::realtime {
@@ -31,20 +27,12 @@ class ChangeFeed {
     void stop();
 
   private:
-    void run();
-    /// Listens until the connection fails or stop() is called.
-    void serve(db::Connection& conn);
     bool load_columns(db::Connection& conn);
-    /// Waits `ms` or until stop(); false when stopping.
-    bool pause(int ms);
+    void deliver(const std::string& payload);
 
-    std::string m_conninfo;
     Sink m_sink;
     std::map<std::string, boost::json::array> m_columns;  // table -> [{name, type}]
-    std::atomic<bool> m_stop{false};
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::thread m_thread;
+    db::Listener m_listener;                              // last: its thread uses the above
 };
 
 }  // namespace orvanta::realtime

@@ -41,10 +41,10 @@ void send_all(Hub::Outgoing& out) {
 
 }  // namespace
 
-Hub::Hub(db::Pool& pool, const db::Catalog& catalog, const config::Secrets& secrets,
+Hub::Hub(db::Pool& pool, const db::CatalogStore& catalogs, const config::Secrets& secrets,
          http::WorkQueue& checks, SessionLimits limits)
     : m_pool(pool),
-      m_catalog(catalog),
+      m_catalogs(catalogs),
       m_secrets(secrets),
       m_checks(checks),
       m_limits(limits),
@@ -114,6 +114,7 @@ void Hub::join(const std::shared_ptr<Session>& s, const Message& m) {
         if (bindings->as_array().size() > k_max_bindings_per_join)
             return refuse("a channel takes at most " + std::to_string(k_max_bindings_per_join) +
                           " postgres_changes bindings");
+        auto catalogs = m_catalogs.snapshot();
         for (const auto& binding : bindings->as_array()) {
             const json::object* b = binding.if_object();
             auto* schema = b ? b->if_contains("schema") : nullptr;
@@ -122,7 +123,8 @@ void Hub::join(const std::shared_ptr<Session>& s, const Message& m) {
                 return refuse("postgres_changes are available for schema public only");
             const db::RelationInfo* rel = nullptr;
             if (table && table->is_string()) {
-                rel = m_catalog.relation(std::string(table->as_string()));
+                const db::Catalog* exposed = catalogs->find("public");
+                rel = exposed ? exposed->relation(std::string(table->as_string())) : nullptr;
                 if (!rel || rel->is_view)
                     return refuse("unknown table " + std::string(table->as_string()));
             }
@@ -270,11 +272,12 @@ void Hub::dispatch(const Change& change, const json::array& columns) {
     }
     // One visibility check per group of callers that row-level security treats alike.
     std::unordered_map<std::string, bool> verdicts;
+    auto catalogs = m_catalogs.snapshot();
     for (auto& t : targets) {
         auto [it, fresh] = verdicts.try_emplace(t.identity.group, false);
         if (fresh)
             it->second =
-                may_see_change(m_pool, m_secrets.encryption_key, m_catalog, t.identity.who, change);
+                may_see_change(m_pool, m_secrets.encryption_key, *catalogs, t.identity.who, change);
         if (!it->second) continue;
         t.session->deliver(Message{t.member->join_ref, std::nullopt, t.member->topic,
                                    "postgres_changes", change_payload(change, t.ids, columns)});

@@ -30,7 +30,7 @@ namespace orvanta::realtime {
 class Hub {
   public:
     /// `checks` runs the database work of joins and token refreshes.
-    Hub(db::Pool& pool, const db::Catalog& catalog, const config::Secrets& secrets,
+    Hub(db::Pool& pool, const db::CatalogStore& catalogs, const config::Secrets& secrets,
         http::WorkQueue& checks, SessionLimits limits = {});
     ~Hub();
     Hub(const Hub&) = delete;
@@ -90,7 +90,7 @@ class Hub {
     std::string next_ref();
 
     db::Pool& m_pool;
-    const db::Catalog& m_catalog;
+    const db::CatalogStore& m_catalogs;
     const config::Secrets& m_secrets;
     http::WorkQueue& m_checks;
     SessionLimits m_limits;

@@ -20,10 +20,10 @@ ApiError not_acceptable_single(long rows) {
             {}};
 }
 
-ApiError unknown_relation(const std::string& name) {
+ApiError unknown_relation(const std::string& schema, const std::string& name) {
     return {404,
             "PGRST205",
-            "Could not find the table 'public." + name + "' in the schema cache",
+            "Could not find the table '" + schema + "." + name + "' in the schema cache",
             {},
             {}};
 }
@@ -40,12 +40,18 @@ ApiError unknown_body_column(const std::string& column, const std::string& relat
             {}};
 }
 
-ApiError unknown_function(const std::string& name) {
+ApiError unknown_function(const std::string& schema, const std::string& name) {
     return {404,
             "PGRST202",
-            "Could not find the function public." + name + " in the schema cache",
+            "Could not find the function " + schema + "." + name + " in the schema cache",
             {},
             {}};
+}
+
+ApiError unexposed_schema(const std::vector<std::string>& exposed) {
+    std::string list;
+    for (const auto& s : exposed) list += (list.empty() ? "" : ", ") + s;
+    return {406, "PGRST106", "The schema must be one of the following: " + list, {}, {}};
 }
 
 ApiError from_pg(const db::PgError& e, bool anonymous) {

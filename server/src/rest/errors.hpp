@@ -22,10 +22,12 @@ struct ApiError {
 ApiError parse_error(std::string message, std::string details = {});                   // PGRST100
 ApiError body_error(std::string message);                                              // PGRST102
 ApiError not_acceptable_single(long rows);                                             // PGRST116
-ApiError unknown_relation(const std::string& name);                                    // PGRST205
+ApiError unknown_relation(const std::string& schema, const std::string& name);         // PGRST205
 ApiError unknown_column(const std::string& column, const std::string& relation);       // 42703
 ApiError unknown_body_column(const std::string& column, const std::string& relation);  // PGRST204
-ApiError unknown_function(const std::string& name);                                    // PGRST202
+ApiError unknown_function(const std::string& schema, const std::string& name);         // PGRST202
+/// A profile header naming a schema that is not exposed.
+ApiError unexposed_schema(const std::vector<std::string>& exposed);  // PGRST106
 
 /// Maps a PostgreSQL error to the client's shape and status. `anonymous` decides 401 vs 403
 /// for permission errors, as the client expects.

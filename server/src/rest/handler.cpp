@@ -3,6 +3,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <boost/json.hpp>
 #include <variant>
 
 #include "rest/errors.hpp"
@@ -46,20 +47,21 @@ StatementResult read_result(const db::PgResult& r) {
     return out;
 }
 
-}  // namespace
-
-http::Response handle_rest(const http::Request& req, std::string_view subpath,
-                           const db::Principal& who, RestContext& ctx) {
+/// Runs one request against one schema's catalogue.
+http::Response handle_in_schema(const http::Request& req, std::string_view subpath,
+                                const db::Principal& who, RestContext& ctx,
+                                const db::Catalog& catalog) {
     if (subpath.empty()) {
         // The root lists what is exposed; the client never calls it, people and tools do.
-        std::string names;
-        for (const auto& [name, rel] : ctx.catalog.relations)
-            names += (names.empty() ? "\"" : ",\"") + name + "\"";
-        return http::Response::json(200, "{\"schema\":\"public\",\"relations\":[" + names + "]}");
+        boost::json::array names;
+        for (const auto& [name, rel] : catalog.relations) names.emplace_back(name);
+        return http::Response::json(
+            200, boost::json::serialize(boost::json::object{{"schema", catalog.schema},
+                                                            {"relations", std::move(names)}}));
     }
     auto api = parse_api_request(req, subpath);
     if (!api) return to_response(api.error());
-    auto plan = make_plan(std::move(*api), ctx.catalog);
+    auto plan = make_plan(std::move(*api), catalog);
     if (!plan) return to_response(plan.error());
     Statement stmt = build_statement(*plan);
     const Plan& p = *plan;
@@ -100,6 +102,19 @@ http::Response handle_rest(const http::Request& req, std::string_view subpath,
                                     {}});
     if (wrong_count(result)) return to_response(not_acceptable_single(result.rows));
     return make_response(p, result);
+}
+
+}  // namespace
+
+http::Response handle_rest(const http::Request& req, std::string_view subpath,
+                           const db::Principal& who, RestContext& ctx) {
+    // One snapshot for the whole request: a reload meanwhile is seen by the next one.
+    auto cache = ctx.catalogs.snapshot();
+    auto catalog = schema_catalog(*cache, requested_profile(req));
+    if (!catalog) return to_response(catalog.error());
+    http::Response res = handle_in_schema(req, subpath, who, ctx, **catalog);
+    res.set_header("Content-Profile", (*catalog)->schema);
+    return res;
 }
 
 }  // namespace orvanta::rest

@@ -14,7 +14,7 @@ namespace orvanta::rest {
 
 struct RestContext {
     db::Pool& pool;
-    const db::Catalog& catalog;
+    const db::CatalogStore& catalogs;
     const std::string& encryption_key;
 };
 

@@ -35,6 +35,8 @@ CREATE FUNCTION chat_twice(n text) RETURNS text LANGUAGE sql AS $$ SELECT 'text'
 CREATE FUNCTION chat_label(chat_users) RETURNS text LANGUAGE sql STABLE
   AS $$ SELECT $1.name || '#' || $1.id $$;
 CREATE FUNCTION chat_shout(text) RETURNS text LANGUAGE sql AS $$ SELECT upper($1) $$;
+CREATE VIEW chat_posts AS SELECT id, channel_id AS room, author_id, body FROM chat_messages;
+GRANT ALL ON chat_posts TO service_role;
 `;
 
 let service: Service;
@@ -175,6 +177,91 @@ describe("embedded resources", () => {
       .eq("chat_messages.body", "x");
     expect(notEmbedded.error?.code).toBe("PGRST108");
   });
+
+  it("keeps the parents with, or without, related rows when the embed is filtered on null", async () => {
+    const empty = await db
+      .from("chat_channels")
+      .select("title, chat_messages(id)", { count: "exact" })
+      .is("chat_messages", null);
+    expect(empty.error).toBeNull();
+    expect(empty.data).toEqual([{ title: "empty", chat_messages: [] }]);
+    expect(empty.count).toBe(1);
+
+    const liked = await db
+      .from("chat_channels")
+      .select("title, liked:chat_messages(id)")
+      .gt("liked.likes", 4)
+      .not("liked", "is", null);
+    expect(liked.data).toEqual([{ title: "general", liked: [{ id: 102 }] }]);
+
+    const roots = await db
+      .from("chat_messages")
+      .select("id, parent:chat_messages!parent_id(id)")
+      .is("parent", null)
+      .order("id");
+    expect(roots.data).toEqual([
+      { id: 100, parent: null },
+      { id: 103, parent: null },
+    ]);
+
+    const notAnEmbed = await db.from("chat_channels").select("title").is("chat_messages", null);
+    expect(notAnEmbed.error?.code).toBe("42703");
+  });
+
+  it("embeds through a view over a table with foreign keys, both ways", async () => {
+    const post = await db
+      .from("chat_posts")
+      .select("id, room, chat_channels(title), author:chat_users(name)")
+      .eq("id", 101)
+      .single();
+    expect(post.error).toBeNull();
+    expect(post.data).toEqual({
+      id: 101,
+      room: 10,
+      chat_channels: { title: "general" },
+      author: { name: "Bo" },
+    });
+    const channel = await db
+      .from("chat_channels")
+      .select("title, chat_posts(id, room)")
+      .eq("id", 11)
+      .single();
+    expect(channel.data).toEqual({ title: "random", chat_posts: [{ id: 103, room: 11 }] });
+  });
+});
+
+describe("JSON paths in filters", () => {
+  it("filters on a value inside a JSON column, every key bound", async () => {
+    const cases: [string, string, string[]][] = [
+      ["profile->>city", "Paris", ["Ada"]],
+      ["profile->langs->>0", "no", ["Bo"]],
+      ["profile->>city", "Paris' OR '1'='1", []],
+      ["profile->>absent", "x", []],
+    ];
+    for (const [path, value, names] of cases) {
+      const { data, error } = await db.from("chat_users").select("name").eq(path, value);
+      expect(error, path).toBeNull();
+      expect(
+        data?.map((u) => u.name),
+        path,
+      ).toEqual(names);
+    }
+    const either = await db
+      .from("chat_users")
+      .select("name")
+      .or("profile->>city.eq.Oslo,profile.is.null")
+      .order("id");
+    expect(either.data).toEqual([{ name: "Bo" }, { name: "Cy" }]);
+    const listed = await db
+      .from("chat_channels")
+      .select("title, owner:chat_users!owner_id(name)")
+      .in("owner.profile->>city", ["Oslo"])
+      .order("id");
+    expect(listed.data?.map((c) => c.owner)).toEqual([null, { name: "Bo" }, null]);
+
+    const unknown = await db.from("chat_users").select("name").eq("secret->>a", "x");
+    expect(unknown.error?.code).toBe("42703");
+  });
 });
 
 describe("procedures", () => {
@@ -245,6 +332,14 @@ describe("media types", () => {
     });
     expect(refused.status).toBe(406);
     expect((await refused.json()).code).toBe("PGRST107");
+
+    // GeoJSON needs PostGIS, which this service's database does not have.
+    const geo = await db.from("chat_channels").select("id").geojson();
+    expect(geo.status).toBe(406);
+    expect(geo.error?.code).toBe("PGRST107");
+    expect(geo.error?.message).toBe(
+      "None of these media types are available: application/geo+json",
+    );
   });
 });
 

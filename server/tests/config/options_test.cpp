@@ -58,3 +58,18 @@ TEST(Options, AuthLimits) {
     EXPECT_FALSE(parse_options({"--data-dir", "/d", "--password-hash-slots", "-1"}, fake_env));
     EXPECT_NE(usage().find("--auth-address-limit"), std::string::npos);
 }
+
+TEST(Options, ExposedSchemas) {
+    g_env.clear();
+    EXPECT_EQ(parse_options({"--data-dir", "/d"}, fake_env)->db_schemas,
+              (std::vector<std::string>{"public"}));
+    g_env = {{"ORVANTA_DB_SCHEMAS", "public, extra"}};
+    EXPECT_EQ(parse_options({"--data-dir", "/d"}, fake_env)->db_schemas,
+              (std::vector<std::string>{"public", "extra"}));
+    EXPECT_EQ(parse_options({"--data-dir", "/d", "--db-schemas", "extra"}, fake_env)->db_schemas,
+              (std::vector<std::string>{"extra"}));
+    g_env.clear();
+    EXPECT_FALSE(parse_options({"--data-dir", "/d", "--db-schemas", " , "}, fake_env));
+    EXPECT_NE(usage().find("--db-schemas"), std::string::npos);
+    EXPECT_NE(usage().find("ORVANTA_DB_SCHEMAS"), std::string::npos);
+}

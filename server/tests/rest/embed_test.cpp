@@ -81,22 +81,22 @@ TEST(Embedding, RelationshipsBecomeLateralSubqueries) {
     const Case cases[] = {
         // to-one through the message's key, under an alias
         {"messages?select=body,author:users(name)",
-         {R"(SELECT "messages"."body" AS "body", "pgrst_2".body AS "author" FROM public."messages" LEFT JOIN LATERAL (SELECT row_to_json(_e) AS body FROM (SELECT "pgrst_1"."name" AS "name" FROM public."users" AS "pgrst_1" WHERE "pgrst_1"."id" = "messages"."author_id") _e) AS "pgrst_2" ON true)"}},
+         {R"(SELECT "messages"."body" AS "body", "pgrst_2".body AS "author" FROM "public"."messages" LEFT JOIN LATERAL (SELECT row_to_json(_e) AS body FROM (SELECT "pgrst_1"."name" AS "name" FROM "public"."users" AS "pgrst_1" WHERE "pgrst_1"."id" = "messages"."author_id") _e) AS "pgrst_2" ON true)"}},
         // to-many with its own filter, order and limit
         {"channels?select=title,messages(body)&messages.likes=gt.2&messages.order=id.desc&"
          "messages.limit=3",
-         {R"(SELECT json_agg(_e) AS body FROM (SELECT "pgrst_1"."body" AS "body" FROM public."messages" AS "pgrst_1" WHERE "pgrst_1"."channel_id" = "channels"."id" AND "pgrst_1"."likes" > $1 ORDER BY "pgrst_1"."id" DESC LIMIT 3) _e)",
+         {R"(SELECT json_agg(_e) AS body FROM (SELECT "pgrst_1"."body" AS "body" FROM "public"."messages" AS "pgrst_1" WHERE "pgrst_1"."channel_id" = "channels"."id" AND "pgrst_1"."likes" > $1 ORDER BY "pgrst_1"."id" DESC LIMIT 3) _e)",
           R"(coalesce("pgrst_2".body, '[]') AS "messages")"}},
         // many-to-many through the join table
         {"users?select=name,channels!memberships(title)",
-         {R"(FROM public."channels" AS "pgrst_1" JOIN public."memberships" AS "pgrst_2" ON "pgrst_2"."channel_id" = "pgrst_1"."id" WHERE "pgrst_2"."user_id" = "users"."id")"}},
+         {R"(FROM "public"."channels" AS "pgrst_1" JOIN "public"."memberships" AS "pgrst_2" ON "pgrst_2"."channel_id" = "pgrst_1"."id" WHERE "pgrst_2"."user_id" = "users"."id")"}},
         // !inner drops parents without a match, in the rows and in the count
         {"channels?select=id,messages!inner(id)&messages.body=eq.hi",
          {R"(INNER JOIN LATERAL (SELECT json_agg(_e))", R"(ON "pgrst_2".body IS NOT NULL)"}},
         // a spread lifts the columns of a to-one embed into the parent
         {"messages?select=id,...users(name)",
          {R"("messages"."id" AS "id", "pgrst_2".*)",
-          R"(LEFT JOIN LATERAL (SELECT "pgrst_1"."name" AS "name" FROM public."users" AS "pgrst_1" WHERE)"}},
+          R"(LEFT JOIN LATERAL (SELECT "pgrst_1"."name" AS "name" FROM "public"."users" AS "pgrst_1" WHERE)"}},
         // self reference: the referencing column hint picks the parent, the referenced one the
         // replies
         {"messages?select=id,parent:messages!parent_id(id),replies:messages!id(id)",
@@ -118,6 +118,22 @@ TEST(Embedding, RelationshipsBecomeLateralSubqueries) {
         {"users?select=\"first name\",city:profile->address->>city&order=profile->>age.desc",
          {R"("users"."first name" AS "first name", "users"."profile" -> $1::text ->> $2::text AS "city")",
           R"(ORDER BY "users"."profile" ->> $3::text DESC)"}},
+        // JSON paths in filters, at the top, in logic trees and on an embed; keys are bound
+        {"users?profile->address->>city=eq.Paris&or=(profile->>age.gt.30,profile->tags->0.is.null)",
+         {R"(WHERE "users"."profile" -> $1::text ->> $2::text = $3 AND ("users"."profile" ->> $4::text > $5 OR "users"."profile" -> $6::text -> $7::integer IS NULL))"}},
+        {"messages?select=id,users(name)&users.profile->>city=in.(Oslo,Rome)",
+         {R"("pgrst_1"."profile" ->> $1::text = ANY ($2))"}},
+        // an embed's name (or alias) filtered on null: parents without, or with, related rows
+        {"channels?select=id,messages(id)&messages=is.null",
+         {R"(WHERE NOT EXISTS (SELECT "pgrst_3"."id" AS "id" FROM "public"."messages" AS "pgrst_3" WHERE "pgrst_3"."channel_id" = "channels"."id"))"}},
+        {"channels?select=id,posts:messages(id)&posts=not.is.null&posts.likes=gt.3&id=neq.9",
+         {R"(WHERE "channels"."id" <> $2 AND EXISTS (SELECT "pgrst_3"."id" AS "id" FROM "public"."messages" AS "pgrst_3" WHERE "pgrst_3"."channel_id" = "channels"."id" AND "pgrst_3"."likes" > $3))"}},
+        {"messages?select=id,parent:messages!parent_id(id)&parent=is.null",
+         {R"(NOT EXISTS (SELECT "pgrst_3"."id" AS "id" FROM "public"."messages" AS "pgrst_3" WHERE "pgrst_3"."id" = "messages"."parent_id"))"}},
+        // nested: channels whose messages include at least one without replies
+        {"channels?select=id,messages(id,replies:messages!id(id))&messages=not.is.null&"
+         "messages.replies=is.null",
+         {R"(AND NOT EXISTS (SELECT "pgrst_)", R"(EXISTS (SELECT "pgrst_)"}},
     };
     for (const auto& c : cases) {
         auto b = build(c.query);
@@ -127,6 +143,8 @@ TEST(Embedding, RelationshipsBecomeLateralSubqueries) {
     }
     auto count = build("channels?select=id,messages!inner(id)&messages.body=eq.hi");
     EXPECT_EQ(count.params, std::vector<std::string>{"hi"});
+    auto keys = build("users?profile->address->>city=eq.Paris");
+    EXPECT_EQ(keys.params, (std::vector<std::string>{"address", "city", "Paris"}));
     auto path = build("users?select=profile->tags->0");
     EXPECT_TRUE(contains(path.sql, R"(-> $2::integer AS "0")")) << path.sql;
 }
@@ -160,6 +178,14 @@ TEST(Embedding, RefusedEmbedsAnswerWithTheirCode) {
         {"messages?select=count(),users(name)", 400, "PGRST100"},
         {"users?select=profile->", 400, "PGRST100"},
         {"users?select=profile->a;drop", 400, "PGRST100"},
+        {"users?profile->=eq.1", 400, "PGRST100"},
+        {"users?profile->a;drop=eq.1", 400, "PGRST100"},
+        {"users?secret->>a=eq.1", 400, "42703"},
+        {"channels?select=id,messages(id)&messages.secret->>a=eq.1", 400, "42703"},
+        // only is.null / not.is.null apply to an embed, and only to one in the select list
+        {"channels?select=id,messages(id)&messages=eq.1", 400, "42703"},
+        {"channels?select=id&messages=is.null", 400, "42703"},
+        {"channels?select=id,messages(id)&messages=is.true", 400, "42703"},
     };
     for (const auto& c : cases) {
         auto b = build(c.query);

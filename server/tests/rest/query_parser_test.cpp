@@ -29,6 +29,22 @@ db::Catalog test_catalog() {
     return c;
 }
 
+/// Schema public as above, and schema extra with a table of its own.
+db::SchemaCache test_schemas() {
+    db::SchemaCache cache;
+    cache.exposed = {"public", "extra"};
+    cache.schemas["public"] = test_catalog();
+    db::Catalog& extra = cache.schemas["extra"];
+    extra.schema = "extra";
+    db::RelationInfo notes;
+    notes.schema = "extra";
+    notes.name = "notes";
+    notes.columns = {{"id", "integer", false, true}, {"body", "text", true, false}};
+    notes.primary_key = {"id"};
+    extra.relations["notes"] = notes;
+    return cache;
+}
+
 struct Built {
     std::string sql;
     std::vector<db::Param> params;
@@ -37,7 +53,7 @@ struct Built {
 
 Built build(const std::string& method, const std::string& target, const std::string& body = "",
             std::map<std::string, std::string> headers = {}) {
-    static const db::Catalog catalog = test_catalog();
+    static const db::SchemaCache schemas = test_schemas();
     http::Request req;
     req.method = method;
     auto q = target.find('?');
@@ -47,7 +63,9 @@ Built build(const std::string& method, const std::string& target, const std::str
     req.body = body;
     auto api = rest::parse_api_request(req, std::string_view(req.path).substr(9));
     if (!api) return {"", {}, api.error().code};
-    auto plan = rest::make_plan(std::move(*api), catalog);
+    auto catalog = rest::schema_catalog(schemas, rest::requested_profile(req));
+    if (!catalog) return {"", {}, catalog.error().code};
+    auto plan = rest::make_plan(std::move(*api), **catalog);
     if (!plan) return {"", {}, plan.error().code};
     auto st = rest::build_statement(*plan);
     return {st.text, st.params, ""};
@@ -111,7 +129,7 @@ TEST(QueryParser, SelectOrderAndPaging) {
     ASSERT_EQ(b.error, "");
     EXPECT_NE(
         b.sql.find(
-            R"(SELECT "tasks"."id" AS "id", "tasks"."title" AS "name", CAST("tasks"."version" AS text) AS "v" FROM public."tasks")"),
+            R"(SELECT "tasks"."id" AS "id", "tasks"."title" AS "name", CAST("tasks"."version" AS text) AS "v" FROM "public"."tasks")"),
         std::string::npos)
         << b.sql;
     EXPECT_NE(
@@ -122,7 +140,7 @@ TEST(QueryParser, SelectOrderAndPaging) {
 
     auto ranged = build("GET", "tasks", "", {{"range", "5-9"}, {"prefer", "count=exact"}});
     EXPECT_NE(ranged.sql.find("LIMIT 5 OFFSET 5"), std::string::npos) << ranged.sql;
-    EXPECT_NE(ranged.sql.find("SELECT pg_catalog.count(*) FROM public.\"tasks\""),
+    EXPECT_NE(ranged.sql.find("SELECT pg_catalog.count(*) FROM \"public\".\"tasks\""),
               std::string::npos);
 }
 
@@ -132,7 +150,7 @@ TEST(QueryParser, WritesBindTheBody) {
     ASSERT_EQ(ins.error, "");
     EXPECT_NE(
         ins.sql.find(
-            R"(INSERT INTO public."tasks" ("id", "title") SELECT "id", "title" FROM json_populate_recordset)"),
+            R"(INSERT INTO "public"."tasks" ("id", "title") SELECT "id", "title" FROM json_populate_recordset)"),
         std::string::npos)
         << ins.sql;
     ASSERT_EQ(ins.params.size(), 1u);
@@ -154,19 +172,19 @@ TEST(QueryParser, WritesBindTheBody) {
     auto patch = build("PATCH", "tasks?id=eq.7", R"({"status":"done"})");
     EXPECT_NE(
         patch.sql.find(
-            R"(UPDATE public."tasks" SET "status" = _."status" FROM (SELECT * FROM json_populate_record(NULL::public."tasks", $1::json)) _ WHERE "tasks"."id" = $2)"),
+            R"(UPDATE "public"."tasks" SET "status" = _."status" FROM (SELECT * FROM json_populate_record(NULL::"public"."tasks", $1::json)) _ WHERE "tasks"."id" = $2)"),
         std::string::npos)
         << patch.sql;
 
     auto del = build("DELETE", "tasks?id=eq.7");
-    EXPECT_NE(del.sql.find(R"(DELETE FROM public."tasks" WHERE "tasks"."id" = $1)"),
+    EXPECT_NE(del.sql.find(R"(DELETE FROM "public"."tasks" WHERE "tasks"."id" = $1)"),
               std::string::npos)
         << del.sql;
 
     auto rpc = build("POST", "rpc/increment_template_usage", R"({"template_id":"0b0c"})");
     EXPECT_NE(
         rpc.sql.find(
-            R"(json_to_record($1::json) AS _a("template_id" uuid), LATERAL public."increment_template_usage"("template_id" := _a."template_id"))"),
+            R"(json_to_record($1::json) AS _a("template_id" uuid), LATERAL "public"."increment_template_usage"("template_id" := _a."template_id"))"),
         std::string::npos)
         << rpc.sql;
 }
@@ -209,9 +227,46 @@ TEST(QueryParser, BadInputIsRefusedWithItsCode) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(build(c.method, c.target, c.body).error, c.code) << c.method << " " << c.target;
+}
 
-    auto other_schema = build("GET", "tasks", "", {{"accept-profile", "auth"}});
-    EXPECT_EQ(other_schema.error, "PGRST106");
+TEST(QueryParser, ProfileHeadersChooseTheSchema) {
+    struct ProfileCase {
+        const char* method;
+        const char* target;
+        std::map<std::string, std::string> headers;
+        const char* sql;  // expected fragment, or the refusal's code
+    };
+    const ProfileCase cases[] = {
+        {"GET", "notes", {{"accept-profile", "extra"}}, R"(FROM "extra"."notes")"},
+        {"HEAD", "notes", {{"accept-profile", "extra"}}, R"(FROM "extra"."notes")"},
+        {"POST", "notes", {{"content-profile", "extra"}}, R"(INSERT INTO "extra"."notes")"},
+        {"PATCH", "notes?id=eq.1", {{"content-profile", "extra"}}, R"(UPDATE "extra"."notes")"},
+        {"DELETE",
+         "notes?id=eq.1",
+         {{"content-profile", "extra"}},
+         R"(DELETE FROM "extra"."notes")"},
+        {"GET", "tasks", {{"accept-profile", "public"}}, R"(FROM "public"."tasks")"},
+        // Names resolve within the chosen schema only, and each method reads its own header.
+        {"GET", "notes", {}, "PGRST205"},
+        {"GET", "tasks", {{"accept-profile", "extra"}}, "PGRST205"},
+        {"GET", "notes", {{"content-profile", "extra"}}, "PGRST205"},
+        {"POST", "notes", {{"accept-profile", "extra"}}, "PGRST205"},
+        {"GET", "tasks", {{"accept-profile", "auth"}}, "PGRST106"},
+        {"POST", "tasks", {{"content-profile", "pg_catalog"}}, "PGRST106"},
+    };
+    for (const auto& c : cases) {
+        auto built = build(c.method, c.target, R"({"id":1})", c.headers);
+        std::string expected = c.sql;
+        if (expected.rfind("PGRST", 0) == 0)
+            EXPECT_EQ(built.error, expected) << c.method << " " << c.target;
+        else
+            EXPECT_NE(built.sql.find(expected), std::string::npos)
+                << c.method << " " << c.target << ": " << built.error << built.sql;
+    }
+    auto refused = rest::schema_catalog(test_schemas(), "auth");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().status, 406);
+    EXPECT_EQ(refused.error().message, "The schema must be one of the following: public, extra");
 }
 
 TEST(QueryParser, AcceptChoosesTheMediaType) {
@@ -237,4 +292,5 @@ TEST(QueryParser, AcceptChoosesTheMediaType) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().status, 406);
     EXPECT_EQ(build("GET", "tasks", "", {{"accept", "image/png"}}).error, "PGRST107");
+    EXPECT_EQ(build("GET", "tasks", "", {{"accept", "application/geo+json"}}).error, "PGRST107");
 }

@@ -60,13 +60,13 @@ Built call(const std::string& method, const std::string& target, const std::stri
 
 TEST(Procedures, CallsTheOverloadTheNamesFit) {
     const std::pair<Built, const char*> cases[] = {
-        {call("POST", "pick", R"({"n":1})"), R"(AS _a("n" integer), LATERAL public."pick")"},
-        {call("POST", "pick", R"({"s":"x"})"), R"(AS _a("s" text), LATERAL public."pick")"},
-        {call("GET", "pick?s=x"), R"(public."pick"("s" := $1::text))"},
-        {call("POST", "shout", R"({"":"x"})"), R"(public."shout"(($1::json ->> '')::text))"},
-        {call("POST", "store", R"([1,2])"), R"(public."store"($1::jsonb))"},
+        {call("POST", "pick", R"({"n":1})"), R"(AS _a("n" integer), LATERAL "public"."pick")"},
+        {call("POST", "pick", R"({"s":"x"})"), R"(AS _a("s" text), LATERAL "public"."pick")"},
+        {call("GET", "pick?s=x"), R"("public"."pick"("s" := $1::text))"},
+        {call("POST", "shout", R"({"":"x"})"), R"("public"."shout"(($1::json ->> '')::text))"},
+        {call("POST", "store", R"([1,2])"), R"("public"."store"($1::jsonb))"},
         {call("GET", "search?term=a&select=id&body=like.*x*&order=id.desc&limit=2"),
-         R"(SELECT "pgrst_call"."id" AS "id" FROM public."search"("term" := $1::text) AS "pgrst_call" WHERE "pgrst_call"."body" LIKE $2 ORDER BY "pgrst_call"."id" DESC LIMIT 2)"},
+         R"(SELECT "pgrst_call"."id" AS "id" FROM "public"."search"("term" := $1::text) AS "pgrst_call" WHERE "pgrst_call"."body" LIKE $2 ORDER BY "pgrst_call"."id" DESC LIMIT 2)"},
     };
     for (const auto& [built, fragment] : cases) {
         ASSERT_EQ(built.error.code, "") << built.error.message;

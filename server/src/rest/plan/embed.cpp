@@ -42,6 +42,7 @@ Expected<bool, ApiError> plan_embed(const db::RelationInfo& parent, EmbedItem& e
     if (auto it = params.find(path); it != params.end()) {
         join->params = std::move(it->second);
         params.erase(it);
+        take_presence_filters(*target, join->params.where, embed.select);
         if (auto r = check_conditions(*target, join->params.where); !r) return r;
         if (auto r = check_order(*target, join->params.order); !r) return r;
     }
@@ -51,6 +52,25 @@ Expected<bool, ApiError> plan_embed(const db::RelationInfo& parent, EmbedItem& e
 }
 
 }  // namespace
+
+void take_presence_filters(const db::RelationInfo& rel, std::vector<Condition>& where,
+                           std::vector<SelectItem>& items) {
+    auto embed_named = [&](const std::string& name) -> EmbedItem* {
+        if (rel.column(name) || rel.has_computed_field(name)) return nullptr;
+        for (auto& item : items)
+            if (item.embed && (item.alias.empty() ? item.embed->relation : item.alias) == name)
+                return item.embed.get();
+        return nullptr;
+    };
+    std::erase_if(where, [&](Condition& c) {
+        auto* f = std::get_if<Filter>(&c);
+        if (!f || f->op != Op::is || f->value != "null" || !f->json_path.empty()) return false;
+        EmbedItem* embed = embed_named(f->column);
+        if (!embed) return false;
+        embed->presence = f->negated ? EmbedItem::Presence::present : EmbedItem::Presence::absent;
+        return true;
+    });
+}
 
 Expected<bool, ApiError> check_conditions(const db::RelationInfo& rel,
                                           const std::vector<Condition>& conds) {

@@ -29,6 +29,11 @@ Expected<bool, ApiError> plan_select(const db::RelationInfo& rel, std::vector<Se
                                      std::map<std::string, EmbedParams>& params,
                                      const std::string& path, const db::Catalog& catalog);
 
+/// Moves each filter `name=is.null` or `name=not.is.null` of `where` that names an embed of
+/// `items` (by alias or relation) rather than a column of `rel` onto that embed.
+void take_presence_filters(const db::RelationInfo& rel, std::vector<Condition>& where,
+                           std::vector<SelectItem>& items);
+
 /// Checks the columns filters and order terms name.
 Expected<bool, ApiError> check_conditions(const db::RelationInfo& rel,
                                           const std::vector<Condition>& conds);

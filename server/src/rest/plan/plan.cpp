@@ -53,6 +53,13 @@ Expected<bool, ApiError> plan_body_columns(Plan& plan, const ApiRequest& req) {
 
 }  // namespace
 
+Expected<const db::Catalog*, ApiError> schema_catalog(const db::SchemaCache& cache,
+                                                      const std::string& profile) {
+    const db::Catalog* catalog = profile.empty() ? &cache.first() : cache.find(profile);
+    if (!catalog) return unexpected(unexposed_schema(cache.exposed));
+    return catalog;
+}
+
 Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog) {
     Plan plan;
     plan.action = req.action;
@@ -66,7 +73,7 @@ Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog) {
         return plan_rpc(std::move(plan), req, catalog);
     }
     plan.relation = catalog.relation(req.target);
-    if (!plan.relation) return unexpected(unknown_relation(req.target));
+    if (!plan.relation) return unexpected(unknown_relation(catalog.schema, req.target));
     const auto& rel = *plan.relation;
     if (auto r = plan_select(rel, req.query.select, req.query.embedded, "", catalog); !r)
         return unexpected(r.error());
@@ -79,6 +86,7 @@ Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog) {
                      {},
                      "Verify that '" + path + "' is included in the 'select' query parameter."});
     }
+    take_presence_filters(rel, req.query.where, req.query.select);
     if (auto r = check_conditions(rel, req.query.where); !r) return unexpected(r.error());
     if (auto r = check_order(rel, req.query.order); !r) return unexpected(r.error());
     if (req.action == Action::insert || req.action == Action::update) {

@@ -30,6 +30,11 @@ struct Plan {
 
 Expected<Plan, ApiError> make_plan(ApiRequest req, const db::Catalog& catalog);
 
+/// The catalogue of the schema a request's profile header names, the first exposed schema's
+/// when it names none; 406 PGRST106 for a schema that is not exposed.
+Expected<const db::Catalog*, ApiError> schema_catalog(const db::SchemaCache& cache,
+                                                      const std::string& profile);
+
 /// True for the cast type names a select item may use.
 bool allowed_cast(const std::string& type);
 

@@ -135,15 +135,15 @@ Expected<EmbedJoin, ApiError> find_relationship(const db::Catalog& catalog,
     auto found = candidates(catalog, parent, target.name);
     if (!hint.empty()) std::erase_if(found, [&](const Candidate& c) { return !matches(c, hint); });
     if (found.empty())
-        return unexpected(ApiError{400,
-                                   "PGRST200",
-                                   "Could not find a relationship between '" + parent + "' and '" +
-                                       target.name + "' in the schema cache",
-                                   "Searched for a foreign key relationship between '" + parent +
-                                       "' and '" + target.name +
-                                       (hint.empty() ? "" : "' using the hint '" + hint) +
-                                       "' in the schema 'public', but no matches were found.",
-                                   {}});
+        return unexpected(
+            ApiError{400,
+                     "PGRST200",
+                     "Could not find a relationship between '" + parent + "' and '" + target.name +
+                         "' in the schema cache",
+                     "Searched for a foreign key relationship between '" + parent + "' and '" +
+                         target.name + (hint.empty() ? "" : "' using the hint '" + hint) +
+                         "' in the schema '" + catalog.schema + "', but no matches were found.",
+                     {}});
     if (found.size() > 1) return unexpected(ambiguous(parent, target.name, found));
     EmbedJoin j = to_join(found[0], catalog, target);
     if (found[0].far && !j.junction)

@@ -33,20 +33,22 @@ bool fits(const db::FunctionInfo& f, const std::vector<std::string>& given) {
 }
 
 std::string signature(const db::FunctionInfo& f) {
-    std::string out = "public." + f.name + "(";
+    std::string out = f.schema + "." + f.name + "(";
     for (std::size_t i = 0; i < f.args.size(); ++i)
         out += (i ? ", " : "") + (f.args[i].name.empty() ? "" : f.args[i].name + " => ") +
                f.args[i].type;
     return out + ")";
 }
 
-ApiError no_function(const std::string& name, const std::vector<std::string>& given) {
+ApiError no_function(const std::string& schema, const std::string& name,
+                     const std::vector<std::string>& given) {
     std::string names;
     for (const auto& n : given) names += (names.empty() ? "" : ", ") + n;
     return {404,
             "PGRST202",
-            "Could not find the function public." + name + "(" + names + ") in the schema cache",
-            "Searched for the function public." + name +
+            "Could not find the function " + schema + "." + name + "(" + names +
+                ") in the schema cache",
+            "Searched for the function " + schema + "." + name +
                 (given.empty() ? " without parameters" : " with parameters " + names) +
                 " or with a single unnamed json/jsonb parameter, but no matches were found in "
                 "the schema cache.",
@@ -72,6 +74,7 @@ Expected<bool, ApiError> plan_result_query(Plan& plan) {
             "'" + q.embedded.begin()->first + "' is not an embedded resource in this request",
             {},
             {}});
+    take_presence_filters(fn.result, q.where, q.select);
     if (auto r = check_conditions(fn.result, q.where); !r) return unexpected(r.error());
     if (auto r = check_order(fn.result, q.order); !r) return unexpected(r.error());
     return true;
@@ -81,7 +84,7 @@ Expected<bool, ApiError> plan_result_query(Plan& plan) {
 
 Expected<Plan, ApiError> plan_rpc(Plan plan, const ApiRequest& req, const db::Catalog& catalog) {
     const auto* overloads = catalog.function(req.target);
-    if (!overloads) return unexpected(no_function(req.target, {}));
+    if (!overloads) return unexpected(no_function(catalog.schema, req.target, {}));
     std::vector<std::string> given;
     bool body_is_object = req.body && req.body->is_object();
     if (req.body) {
@@ -108,7 +111,7 @@ Expected<Plan, ApiError> plan_rpc(Plan plan, const ApiRequest& req, const db::Ca
     if (found.empty() && req.body)
         for (const auto& f : *overloads)
             if (takes_whole_body(f)) found.push_back(&f);
-    if (found.empty()) return unexpected(no_function(req.target, given));
+    if (found.empty()) return unexpected(no_function(catalog.schema, req.target, given));
     if (found.size() > 1) {
         std::string list;
         for (const auto* f : found) list += (list.empty() ? "" : ", ") + signature(*f);

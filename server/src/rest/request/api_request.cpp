@@ -81,17 +81,13 @@ Expected<bool, ApiError> apply_range(const std::string& header, Query& q) {
 
 }  // namespace
 
+std::string requested_profile(const http::Request& req) {
+    bool read = req.method == "GET" || req.method == "HEAD";
+    return req.header(read ? "accept-profile" : "content-profile");
+}
+
 Expected<ApiRequest, ApiError> parse_api_request(const http::Request& req, std::string_view path) {
     ApiRequest out;
-    for (const char* h : {"accept-profile", "content-profile"}) {
-        auto profile = req.header(h);
-        if (!profile.empty() && profile != "public")
-            return unexpected(ApiError{406,
-                                       "PGRST106",
-                                       "Invalid schema: " + profile,
-                                       {},
-                                       "Only the following schemas are exposed: public"});
-    }
     std::string_view name = path;
     bool rpc = false;
     if (name.rfind("rpc/", 0) == 0) {

@@ -39,6 +39,10 @@ struct ApiRequest {
     std::optional<boost::json::value> body;
 };
 
+/// The schema a request names: reads in Accept-Profile, writes and calls with a body in
+/// Content-Profile; empty when it names none.
+std::string requested_profile(const http::Request& req);
+
 /// `path` is the part after "/rest/v1/" (still percent-encoded).
 Expected<ApiRequest, ApiError> parse_api_request(const http::Request& req, std::string_view path);
 

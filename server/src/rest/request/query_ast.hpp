@@ -63,6 +63,7 @@ enum class Quantifier { none, any, all };
 
 struct Filter {
     std::string column;
+    std::vector<JsonStep> json_path;  // data->a->>b: the filter applies to that value
     bool negated = false;
     Op op = Op::eq;
     Quantifier quantifier = Quantifier::none;  // like(any).{a,b}
@@ -98,6 +99,9 @@ struct EmbedItem {
     bool spread = false;
     std::vector<SelectItem> select;
     std::shared_ptr<EmbedJoin> join;  // null until planned
+    /// `name=not.is.null` keeps the parent rows that have related rows, `name=is.null` those
+    /// that have none.
+    enum class Presence { any, present, absent } presence = Presence::any;
 };
 
 /// Filters, order and paging given for an embedded resource (`messages.order=id.desc`).

@@ -80,6 +80,12 @@ Expected<std::vector<OrderTerm>, ApiError> parse_order(std::string_view text) {
 Expected<Filter, ApiError> parse_filter(std::string column, std::string_view operand) {
     Filter f;
     f.column = column_name(column);
+    if (f.column.empty() && column.find("->") != std::string::npos) {
+        auto field = parse_field(column);
+        if (!field) return unexpected(field.error());
+        f.column = std::move(field->first);
+        f.json_path = std::move(field->second);
+    }
     if (f.column.empty() && !column.empty() && is_quoted_name(column)) f.column = column;
     if (f.column.empty()) return unexpected(parse_error("Invalid column name", column));
     if (operand.rfind("not.", 0) == 0) {
@@ -255,7 +261,7 @@ Expected<Query, ApiError> parse_query(const std::vector<std::pair<std::string, s
             q.where.emplace_back(std::move(*tree));
         } else if (key.find('.') != std::string::npos) {
             if (auto r = parse_embedded_param(q, key, value); !r) return unexpected(r.error());
-        } else if (is_rpc_get) {
+        } else if (is_rpc_get && key.find("->") == std::string::npos) {
             if (!is_name(key)) return unexpected(parse_error("Invalid argument name", key));
             q.rpc_args.emplace_back(key, value);
         } else {

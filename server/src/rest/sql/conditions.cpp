@@ -52,7 +52,7 @@ const char* comparison(Op op) {
 }
 
 std::string filter_sql(const Filter& f, const std::string& qual, Builder& b) {
-    std::string col = qual + "." + quote_ident(f.column);
+    std::string col = json_path_sql(qual + "." + quote_ident(f.column), f.json_path, b);
     std::string expr;
     switch (f.op) {
         case Op::is: {

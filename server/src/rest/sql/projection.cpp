@@ -30,7 +30,7 @@ std::string embed_rows(const EmbedItem& embed, const std::string& parent, const 
                        Builder& b) {
     const EmbedJoin& j = *embed.join;
     Projection inner = project(embed.select, as, b);
-    std::string from = "public." + quote_ident(j.target->name) + " AS " + as;
+    std::string from = qualified(*j.target) + " AS " + as;
     std::string near = as;
     if (j.junction) {
         near = quote_ident(b.alias());
@@ -38,19 +38,41 @@ std::string embed_rows(const EmbedItem& embed, const std::string& parent, const 
         for (const auto& [jc, tc] : j.junction_target)
             on += (on.empty() ? "" : " AND ") + near + "." + quote_ident(jc) + " = " + as + "." +
                   quote_ident(tc);
-        from += " JOIN public." + quote_ident(j.junction->name) + " AS " + near + " ON " + on;
+        from += " JOIN " + qualified(*j.junction) + " AS " + near + " ON " + on;
     }
     std::string where;
     for (const auto& [near_col, parent_col] : j.on)
         where += (where.empty() ? "" : " AND ") + near + "." + quote_ident(near_col) + " = " +
                  parent + "." + quote_ident(parent_col);
     if (!j.params.where.empty()) where += " AND " + conditions_sql(j.params.where, false, as, b);
+    if (auto presence = presence_sql(embed.select, as, b); !presence.empty())
+        where += " AND " + presence;
     return "SELECT " + inner.columns + " FROM " + from + inner.joins + " WHERE " + where +
            inner.group_by + order_sql(j.params.order, as, b) +
            paging_sql(j.params.limit, j.params.offset);
 }
 
 }  // namespace
+
+std::string presence_sql(const std::vector<SelectItem>& items, const std::string& qual,
+                         Builder& b) {
+    std::string out;
+    for (const auto& item : items) {
+        if (!item.embed || item.embed->presence == EmbedItem::Presence::any) continue;
+        bool absent = item.embed->presence == EmbedItem::Presence::absent;
+        out += (out.empty() ? "" : " AND ") + std::string(absent ? "NOT EXISTS (" : "EXISTS (") +
+               embed_rows(*item.embed, qual, quote_ident(b.alias()), b) + ")";
+    }
+    return out;
+}
+
+std::string where_clause(const std::vector<Condition>& where, const std::vector<SelectItem>& select,
+                         const std::string& qual, Builder& b) {
+    std::string filters = where.empty() ? "" : conditions_sql(where, false, qual, b);
+    std::string presence = presence_sql(select, qual, b);
+    if (filters.empty() && presence.empty()) return "";
+    return " WHERE " + filters + (filters.empty() || presence.empty() ? "" : " AND ") + presence;
+}
 
 Projection project(const std::vector<SelectItem>& items, const std::string& qual, Builder& b) {
     Projection out;

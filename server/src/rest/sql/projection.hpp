@@ -17,6 +17,14 @@ struct Projection {
     std::string group_by;     // " GROUP BY ..." when aggregates are present
 };
 
+/// `EXISTS (...)` or `NOT EXISTS (...)` for each embed of `items` with a presence filter, joined
+/// by AND; empty when there is none. `qual` as for project().
+std::string presence_sql(const std::vector<SelectItem>& items, const std::string& qual, Builder& b);
+
+/// " WHERE ..." for one level's filters and its embeds' presence filters; empty without any.
+std::string where_clause(const std::vector<Condition>& where, const std::vector<SelectItem>& select,
+                         const std::string& qual, Builder& b);
+
 /// `qual` is the quoted qualifier of the relation `items` belong to; empty items mean `*`.
 Projection project(const std::vector<SelectItem>& items, const std::string& qual, Builder& b);
 

@@ -8,10 +8,10 @@ namespace orvanta::rest {
 namespace {
 
 /// The call with its arguments, after the FROM that binds them: `json_to_record(...) AS _a(...),
-/// LATERAL public."f"(...)`.
+/// LATERAL "schema"."f"(...)`.
 std::string call_sql(const Plan& p, Builder& b) {
     const auto& fn = *p.function;
-    std::string fn_name = "public." + quote_ident(fn.name);
+    std::string fn_name = qualified(fn);
     if (p.whole_body) return fn_name + "(" + b.bind(p.body_json) + "::" + fn.args[0].type + ")";
     bool from_body = !p.body_json.empty();
     std::string args, record;
@@ -57,8 +57,7 @@ Statement rpc_statement(const Plan& p) {
         const std::string qual = "\"pgrst_call\"";
         std::string from = call + " AS " + qual;
         Projection proj = project(p.query.select, qual, b);
-        std::string where =
-            p.query.where.empty() ? "" : " WHERE " + conditions_sql(p.query.where, false, qual, b);
+        std::string where = where_clause(p.query.where, p.query.select, qual, b);
         std::string total = p.prefer.count_exact ? "(SELECT pg_catalog.count(*) FROM " + from +
                                                        proj.inner_joins + where + ")"
                                                  : "NULL::bigint";

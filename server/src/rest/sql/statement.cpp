@@ -35,8 +35,7 @@ std::string array_literal(const std::vector<std::string>& items) {
 namespace {
 
 std::string where_sql(const Plan& p, const std::string& qual, Builder& b) {
-    if (p.query.where.empty()) return "";
-    return " WHERE " + conditions_sql(p.query.where, false, qual, b);
+    return where_clause(p.query.where, p.query.select, qual, b);
 }
 
 /// The final SELECT over pgrst_source shared by every action.
@@ -49,7 +48,7 @@ std::string body_sql(const Plan& p, bool with_body) {
 
 Statement read_statement(const Plan& p) {
     Builder b;
-    std::string table = "public." + quote_ident(p.relation->name);
+    std::string table = qualified(*p.relation);
     std::string qual = quote_ident(p.relation->name);
     Projection proj = project(p.query.select, qual, b);
     std::string where = where_sql(p, qual, b);
@@ -135,7 +134,7 @@ std::string values_with_defaults(const Plan& p, const boost::json::array& object
 
 Statement insert_statement(const Plan& p, bool representation) {
     Builder b;
-    std::string table = "public." + quote_ident(p.relation->name);
+    std::string table = qualified(*p.relation);
     std::string cols;
     for (const auto& c : p.body_columns) cols += (cols.empty() ? "" : ", ") + quote_ident(c);
     std::string insert;
@@ -181,7 +180,7 @@ Statement insert_statement(const Plan& p, bool representation) {
 
 Statement update_statement(const Plan& p, bool representation) {
     Builder b;
-    std::string table = "public." + quote_ident(p.relation->name);
+    std::string table = qualified(*p.relation);
     std::string qual = quote_ident(p.relation->name);
     std::string body = b.bind(p.body_json);
     std::string sets;
@@ -204,7 +203,7 @@ Statement update_statement(const Plan& p, bool representation) {
 
 Statement delete_statement(const Plan& p, bool representation) {
     Builder b;
-    std::string table = "public." + quote_ident(p.relation->name);
+    std::string table = qualified(*p.relation);
     std::string where = where_sql(p, quote_ident(p.relation->name), b);
     std::string text = "WITH pgrst_source AS (DELETE FROM " + table + where + " RETURNING " +
                        (representation ? table + ".*" : std::string("1")) + ")" +

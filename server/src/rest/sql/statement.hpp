@@ -21,6 +21,11 @@ Statement build_statement(const Plan& plan);
 
 /// "name" with embedded quotes doubled.
 std::string quote_ident(const std::string& name);
+/// "schema"."name" of a relation or function of the catalogue.
+template <typename Info>
+std::string qualified(const Info& info) {
+    return quote_ident(info.schema) + "." + quote_ident(info.name);
+}
 /// A PostgreSQL array literal {"a","b"} for a list of text values.
 std::string array_literal(const std::vector<std::string>& items);
 
