@@ -78,6 +78,18 @@ function EventLabel({ event }: { event: CalendarEvent }) {
   );
 }
 
+// Props the grid compares by identity, made once rather than on every render.
+const VIEWS: View[] = ["month", "week", "day", "agenda"];
+const COMPONENTS = { event: EventLabel };
+const GRID_STYLE = { height: "100%", minHeight: 560 };
+const ignoreView = () => undefined;
+
+function dayProps(day: Date) {
+  return format(day, "yyyy-MM-dd") === format(new Date(), "yyyy-MM-dd")
+    ? { className: "rbc-today" }
+    : {};
+}
+
 export interface CalendarViewProps {
   view: Exclude<View, "work_week">;
   date: Date;
@@ -104,9 +116,9 @@ export function CalendarView(props: CalendarViewProps) {
       formats={FORMATS}
       events={props.events}
       view={props.view}
-      views={["month", "week", "day", "agenda"]}
+      views={VIEWS}
       date={props.date}
-      onView={() => undefined}
+      onView={ignoreView}
       onNavigate={props.onNavigate}
       toolbar={false}
       step={15}
@@ -119,19 +131,15 @@ export function CalendarView(props: CalendarViewProps) {
       endAccessor="end"
       allDayAccessor="allDay"
       eventPropGetter={eventPropGetter}
-      dayPropGetter={(day) =>
-        format(day, "yyyy-MM-dd") === format(new Date(), "yyyy-MM-dd")
-          ? { className: "rbc-today" }
-          : {}
-      }
-      components={{ event: EventLabel }}
+      dayPropGetter={dayProps}
+      components={COMPONENTS}
       onSelectSlot={({ start, end }) => props.onSelectSlot({ start, end })}
       onSelectEvent={props.onSelectEvent}
       onEventDrop={props.onEventDrop}
       onEventResize={props.onEventResize}
       onDropFromOutside={props.onDropFromOutside}
       dragFromOutsideItem={props.dragFromOutsideItem}
-      style={{ height: "100%", minHeight: 560 }}
+      style={GRID_STYLE}
     />
   );
 }

@@ -45,6 +45,9 @@ export interface Range {
 
 const utcDate = (date: Date) => date.toISOString().slice(0, 10);
 
+const overlaps = (event: CalendarEvent, range: Range | undefined) =>
+  !range || (event.start <= range.end && event.end >= range.start);
+
 /** Task colour: its own when a backend row carries one, else its priority's. */
 export function taskColor(task: Task & { color?: string | null }): string {
   return task.color || PRIORITY_COLOR[task.priority] || PRIORITY_COLOR.medium;
@@ -121,16 +124,15 @@ function taskEvents(task: Task, range: Range | undefined): CalendarEvent[] {
   const start = task.start_time ?? task.due_date ?? new Date();
   const end =
     task.end_time ?? (allDay ? (task.due_date ?? new Date()) : new Date(start.getTime() + HOUR));
-  return [
-    {
-      id: task.id,
-      title: task.title,
-      start,
-      end,
-      allDay: allDay || (!task.start_time && !task.end_time),
-      resource,
-    },
-  ];
+  const event: CalendarEvent = {
+    id: task.id,
+    title: task.title,
+    start,
+    end,
+    allDay: allDay || (!task.start_time && !task.end_time),
+    resource,
+  };
+  return overlaps(event, range) ? [event] : [];
 }
 
 function blockEvents(block: TimeBlock, range: Range | undefined): CalendarEvent[] {
@@ -156,16 +158,15 @@ function blockEvents(block: TimeBlock, range: Range | undefined): CalendarEvent[
       range,
     );
   }
-  return [
-    {
-      id: block.id,
-      title: block.title,
-      start: block.start_time,
-      end: block.end_time,
-      allDay: false,
-      resource,
-    },
-  ];
+  const event: CalendarEvent = {
+    id: block.id,
+    title: block.title,
+    start: block.start_time,
+    end: block.end_time,
+    allDay: false,
+    resource,
+  };
+  return overlaps(event, range) ? [event] : [];
 }
 
 const PRIORITY_FILTER: Record<string, keyof CalendarFilters> = {
@@ -174,7 +175,10 @@ const PRIORITY_FILTER: Record<string, keyof CalendarFilters> = {
   low: "showLowPriority",
 };
 
-/** Task events first, then block events, each in the order of their lists. */
+/**
+ * Task events first, then block events, each in the order of their lists. With a range, only
+ * what meets it: the grid lays out every event it is handed, seen or not.
+ */
 export function combineCalendarEvents(
   tasks: readonly Task[],
   blocks: readonly TimeBlock[],
