@@ -69,50 +69,82 @@ async function measure(service: Service, browser: Browser, size: (typeof SIZES)[
   await page.goto(`${service.url}/calendar`);
   await page.getByText("Tâches non planifiées").waitFor({ timeout: 60_000 });
   await page.evaluate(
-    ({ singles, recurring, userId }) =>
-      new Promise<void>((resolve, reject) => {
-        const open = indexedDB.open("OrvantaDB");
-        open.onerror = () => reject(open.error);
-        open.onsuccess = () => {
-          const tx = open.result.transaction(["tasks", "time_blocks"], "readwrite");
-          const now = new Date();
-          const first = new Date(now.getFullYear(), now.getMonth(), 1, 9);
-          const days = new Date(now.getFullYear(), now.getMonth() + 1, 0).getDate();
-          const stamps = { version: 1, created_at: first, updated_at: first, synced: true };
-          for (let i = 0; i < singles; i++) {
-            const due = new Date(first.getTime() + (i % days) * 86_400_000 + (i % 8) * 3_600_000);
-            tx.objectStore("tasks").put({
-              id: crypto.randomUUID(),
-              user_id: userId,
-              title: `Tâche ${i}`,
-              status: "todo",
-              priority: (["low", "medium", "high"] as const)[i % 3],
-              due_date: due,
-              start_time: due,
-              tags: [],
-              ...stamps,
-            });
-          }
-          const dtstart = first.toISOString().replace(/[-:]/g, "").slice(0, 15) + "Z";
-          for (let i = 0; i < recurring; i++) {
-            const start = new Date(first.getTime() + (i % 10) * 1_800_000);
-            tx.objectStore("time_blocks").put({
-              id: crypto.randomUUID(),
-              user_id: userId,
-              title: `Bloc ${i}`,
-              start_time: start,
-              end_time: new Date(start.getTime() + 1_800_000),
-              color: "#3b82f6",
-              is_locked: false,
-              is_recurring: true,
-              recurrence_rule: `DTSTART:${dtstart}\nRRULE:FREQ=DAILY`,
-              ...stamps,
-            });
-          }
-          tx.oncomplete = () => resolve();
-          tx.onerror = () => reject(tx.error);
-        };
-      }),
+    ({ singles, recurring, userId }) => {
+      // The screen may show before the application has created its database: opening it then
+      // would create an empty one (and block the application's own upgrade), so wait for the
+      // application's tables, and close the connection once written.
+      const withTables = (deadline: number): Promise<IDBDatabase> =>
+        new Promise((resolve, reject) => {
+          const retry = () =>
+            Date.now() > deadline
+              ? reject(new Error("the application never created its database"))
+              : setTimeout(() => withTables(deadline).then(resolve, reject), 50);
+          const open = indexedDB.open("OrvantaDB");
+          open.onupgradeneeded = () => open.transaction!.abort();
+          open.onerror = (event) => {
+            event.preventDefault();
+            retry();
+          };
+          open.onsuccess = () => {
+            const db = open.result;
+            if (
+              db.objectStoreNames.contains("tasks") &&
+              db.objectStoreNames.contains("time_blocks")
+            )
+              return resolve(db);
+            db.close();
+            retry();
+          };
+        });
+      return withTables(Date.now() + 60_000).then(
+        (db) =>
+          new Promise<void>((resolve, reject) => {
+            const tx = db.transaction(["tasks", "time_blocks"], "readwrite");
+            const now = new Date();
+            const first = new Date(now.getFullYear(), now.getMonth(), 1, 9);
+            const days = new Date(now.getFullYear(), now.getMonth() + 1, 0).getDate();
+            const stamps = { version: 1, created_at: first, updated_at: first, synced: true };
+            for (let i = 0; i < singles; i++) {
+              const due = new Date(first.getTime() + (i % days) * 86_400_000 + (i % 8) * 3_600_000);
+              tx.objectStore("tasks").put({
+                id: crypto.randomUUID(),
+                user_id: userId,
+                title: `Tâche ${i}`,
+                status: "todo",
+                priority: (["low", "medium", "high"] as const)[i % 3],
+                due_date: due,
+                start_time: due,
+                tags: [],
+                ...stamps,
+              });
+            }
+            const dtstart = first.toISOString().replace(/[-:]/g, "").slice(0, 15) + "Z";
+            for (let i = 0; i < recurring; i++) {
+              const start = new Date(first.getTime() + (i % 10) * 1_800_000);
+              tx.objectStore("time_blocks").put({
+                id: crypto.randomUUID(),
+                user_id: userId,
+                title: `Bloc ${i}`,
+                start_time: start,
+                end_time: new Date(start.getTime() + 1_800_000),
+                color: "#3b82f6",
+                is_locked: false,
+                is_recurring: true,
+                recurrence_rule: `DTSTART:${dtstart}\nRRULE:FREQ=DAILY`,
+                ...stamps,
+              });
+            }
+            tx.oncomplete = () => {
+              db.close();
+              resolve();
+            };
+            tx.onerror = () => {
+              db.close();
+              reject(tx.error);
+            };
+          }),
+      );
+    },
     { singles: size.singles, recurring: size.recurring, userId },
   );
 
@@ -122,6 +154,7 @@ async function measure(service: Service, browser: Browser, size: (typeof SIZES)[
     await page.goto(`${service.url}/calendar`);
     await page.waitForFunction(() => (window as unknown as { __first?: number }).__first);
     paints.push(await page.evaluate(() => (window as unknown as { __first: number }).__first));
+    await settled(page);
     nexts.push(
       await page.evaluate(async () => {
         const title = document.querySelector('[data-testid="calendar-title"]')!;
@@ -129,7 +162,11 @@ async function measure(service: Service, browser: Browser, size: (typeof SIZES)[
         const next = document.querySelector<HTMLButtonElement>('button[aria-label="Next"]')!;
         const start = performance.now();
         next.click();
-        while (title.textContent === before) await new Promise((r) => setTimeout(r));
+        const deadline = start + 60_000;
+        while (title.textContent === before) {
+          if (performance.now() > deadline) throw new Error("the next month never showed");
+          await new Promise((r) => setTimeout(r));
+        }
         await new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
         const took = performance.now() - start;
         document.querySelector<HTMLButtonElement>('button[aria-label="Previous"]')!.click();
@@ -139,6 +176,21 @@ async function measure(service: Service, browser: Browser, size: (typeof SIZES)[
   }
   await context.close();
   return { paint: median(paints), next: median(nexts) };
+}
+
+/** Waits for the screen's loading to end (the neighbouring screens prefetched a moment after
+ * arrival, requests answered, an idle moment), so that moving to the next month is timed alone. */
+async function settled(page: import("playwright-core").Page) {
+  await page.waitForSelector('link[rel="prefetch"]', { state: "attached", timeout: 15_000 });
+  await page.waitForLoadState("networkidle");
+  await page.evaluate(
+    () =>
+      new Promise<void>((resolve) =>
+        requestIdleCallback(() => requestAnimationFrame(() => setTimeout(resolve)), {
+          timeout: 5_000,
+        }),
+      ),
+  );
 }
 
 /** The export's writer against JSON over the same 10,000 items, in this process. */

@@ -1,7 +1,7 @@
 // The calendar screen in Chromium against the real service: a time block made by selecting a
 // range in the week view, moved and resized with the backend following, an unscheduled task
 // dropped on the grid, views and filters, the iCalendar export read back by ical.js, and the
-// subscription address made, served and revoked.
+// subscription address made, served and revoked, and a crowded day's hidden events listed.
 import { readFile } from "node:fs/promises";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { SupabaseClient } from "@supabase/supabase-js";
@@ -18,6 +18,7 @@ let browser: Browser;
 let context: BrowserContext;
 let page: Page;
 let backend: SupabaseClient;
+let userId: string;
 
 async function backendBlocks() {
   const { data, error } = await backend.from("timeblocks").select("*").is("deleted_at", null);
@@ -58,6 +59,7 @@ beforeAll(async () => {
   await createConfirmedUser(webUrl, inject("serviceRoleKey"), email, password);
   const signedIn = await signInInMemory(webUrl, inject("anonKey"), email, password);
   backend = signedIn.client;
+  userId = signedIn.userId;
   for (const task of [
     { title: "À planifier", priority: "high", estimated_hours: 2 },
     { title: "Revue hebdo", priority: "low", due_date: new Date().toISOString(), all_day: true },
@@ -217,5 +219,66 @@ describe("calendar screen", () => {
     await page.getByRole("button", { name: "Révoquer" }).click();
     await page.getByText("Adresse d'abonnement révoquée").waitFor();
     expect((await fetch(address)).status).toBe(404);
+  });
+
+  it("counts a crowded day's hidden events on its link and lists them all", async () => {
+    // Written to the local database the screen reads, as synced records.
+    const now = new Date();
+    const titles = Array.from({ length: 30 }, (_, i) => `Rush ${String(i).padStart(2, "0")}`);
+    await page.evaluate(
+      ({ titles, userId, year, month }) =>
+        new Promise<void>((resolve, reject) => {
+          const open = indexedDB.open("OrvantaDB");
+          open.onerror = () => reject(open.error);
+          open.onsuccess = () => {
+            const db = open.result;
+            const tx = db.transaction("time_blocks", "readwrite");
+            titles.forEach((title, i) => {
+              const start = new Date(year, month, 15, 9, i);
+              tx.objectStore("time_blocks").put({
+                id: crypto.randomUUID(),
+                user_id: userId,
+                title,
+                start_time: start,
+                end_time: new Date(start.getTime() + 10 * 60_000),
+                color: "#3b82f6",
+                is_locked: false,
+                is_recurring: false,
+                version: 1,
+                created_at: start,
+                updated_at: start,
+                synced: true,
+              });
+            });
+            tx.oncomplete = () => {
+              db.close();
+              resolve();
+            };
+            tx.onerror = () => reject(tx.error);
+          };
+        }),
+      { titles, userId, year: now.getFullYear(), month: now.getMonth() },
+    );
+    await page.reload();
+    await page.getByRole("button", { name: "Month", exact: true }).click();
+    const grid = page.locator(".rbc-month-view");
+    const link = grid.locator(".rbc-show-more");
+    await link.first().waitFor();
+    expect(await link.count()).toBe(1);
+    const hidden = Number((await link.textContent())!.match(/^\+(\d+) more$/)![1]);
+    await link.click();
+    const dialog = page.getByRole("dialog");
+    const listed = await dialog.getByTestId("calendar-event").allTextContents();
+    expect(listed.filter((title) => title.startsWith("Rush"))).toEqual(titles);
+    const shown = (await grid.getByTestId("calendar-event").allTextContents()).filter((title) =>
+      listed.includes(title),
+    );
+    expect(shown.length).toBeGreaterThan(0);
+    expect(hidden + shown.length).toBe(listed.length);
+    await dialog.getByRole("button", { name: "Rush 29" }).click();
+    const form = page.getByRole("dialog", { name: "Modifier le bloc de temps" });
+    await expect(form.getByLabel("Titre *").inputValue()).resolves.toBe("Rush 29");
+    await form.getByRole("button", { name: "Annuler" }).click();
+    await form.waitFor({ state: "hidden" });
   });
 });

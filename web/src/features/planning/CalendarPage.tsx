@@ -18,7 +18,7 @@ import { exportCalendar } from "./calendar/exportCalendar";
 import { unscheduledTasks } from "./calendar/gestures";
 import { useCalendarGestures } from "./calendar/useCalendarGestures";
 import { useSwipe } from "./calendar/useSwipe";
-import { useCalendarViewStore, visibleRange } from "./calendar/viewState";
+import { gridRange, useCalendarViewStore } from "./calendar/viewState";
 
 interface BlockDialog {
   slot?: { start: Date; end: Date };
@@ -44,7 +44,7 @@ export default function CalendarPage() {
   }, []);
 
   const events = useMemo(
-    () => combineCalendarEvents(tasks, blocks, filters, visibleRange(view, selectedDate)),
+    () => combineCalendarEvents(tasks, blocks, filters, gridRange(view, selectedDate)),
     [tasks, blocks, filters, view, selectedDate],
   );
   const unscheduled = useMemo(() => unscheduledTasks(tasks), [tasks]);

@@ -2,27 +2,22 @@
 // its drag-and-drop addon, weeks from Monday, 15-minute slots, English texts and the event look of
 // each view. Its own toolbar is hidden: the screen's header drives the view and the date.
 import { useMemo } from "react";
-import { Calendar, dateFnsLocalizer, type Formats, type View } from "react-big-calendar";
+import { Calendar, type Formats, type View } from "react-big-calendar";
 import * as dragAndDrop from "react-big-calendar/lib/addons/dragAndDrop";
 import type {
   DragFromOutsideItemArgs,
   EventInteractionArgs,
 } from "react-big-calendar/lib/addons/dragAndDrop";
-import { format, getDay, parse, startOfWeek } from "date-fns";
-import { enUS, fr } from "date-fns/locale";
+import { format } from "date-fns";
 import "react-big-calendar/lib/css/react-big-calendar.css";
 import "react-big-calendar/lib/addons/dragAndDrop/styles.css";
 import "./calendarTheme.css";
+import { DayOverflow, DayOverflowEvents } from "./DayOverflow";
+import { EventLabel } from "./EventLabel";
 import { getEventStyle, type CalendarEvent } from "./events";
-import { AGENDA_DAYS } from "./viewState";
-
-const localizer = dateFnsLocalizer({
-  format,
-  parse,
-  startOfWeek: (date: Date) => startOfWeek(date, { weekStartsOn: 1 }),
-  getDay,
-  locales: { "en-US": enUS, fr },
-});
+import { localizer } from "./localizer";
+import { monthCellCapacity, monthLayout } from "./monthCells";
+import { AGENDA_DAYS, gridRange } from "./viewState";
 
 // The addon ships CommonJS only, and the production bundle wraps its default export once more
 // than the development server does: take the function wherever it landed.
@@ -63,20 +58,17 @@ function timedStyle(event: CalendarEvent) {
   };
 }
 
-function EventLabel({ event }: { event: CalendarEvent }) {
-  const done = event.resource.status === "done";
-  return (
-    <span className="flex min-w-0 items-center gap-1" data-testid="calendar-event">
-      {event.resource.type === "task" && (
-        <span
-          aria-hidden
-          className="inline-block size-1.5 shrink-0 rounded-full"
-          style={{ background: "currentColor" }}
-        />
-      )}
-      <span className={done ? "truncate line-through" : "truncate"}>{event.title}</span>
-    </span>
-  );
+// Props the grid compares by identity, made once rather than on every render.
+const VIEWS: View[] = ["month", "week", "day", "agenda"];
+const COMPONENTS = { event: EventLabel };
+const MONTH_COMPONENTS = { event: EventLabel, showMore: DayOverflow };
+const GRID_STYLE = { height: "100%", minHeight: 560 };
+const ignoreView = () => undefined;
+
+function dayProps(day: Date) {
+  return format(day, "yyyy-MM-dd") === format(new Date(), "yyyy-MM-dd")
+    ? { className: "rbc-today" }
+    : {};
 }
 
 export interface CalendarViewProps {
@@ -98,41 +90,49 @@ export function CalendarView(props: CalendarViewProps) {
     () => (event: CalendarEvent) => ({ style: timed ? timedStyle(event) : getEventStyle(event) }),
     [timed],
   );
+  const month = props.view === "month";
+  const layout = useMemo(
+    () =>
+      month ? monthLayout(props.events, gridRange("month", props.date), monthCellCapacity()) : null,
+    [month, props.events, props.date],
+  );
+  const overflow = useMemo(
+    () => layout && { byDay: layout.byDay, onSelectEvent: props.onSelectEvent },
+    [layout, props.onSelectEvent],
+  );
   return (
-    <DnDCalendar
-      localizer={localizer}
-      culture="en-US"
-      formats={FORMATS}
-      events={props.events}
-      view={props.view}
-      views={["month", "week", "day", "agenda"]}
-      date={props.date}
-      onView={() => undefined}
-      onNavigate={props.onNavigate}
-      toolbar={false}
-      step={15}
-      timeslots={4}
-      length={AGENDA_DAYS}
-      popup
-      selectable
-      resizable
-      startAccessor="start"
-      endAccessor="end"
-      allDayAccessor="allDay"
-      eventPropGetter={eventPropGetter}
-      dayPropGetter={(day) =>
-        format(day, "yyyy-MM-dd") === format(new Date(), "yyyy-MM-dd")
-          ? { className: "rbc-today" }
-          : {}
-      }
-      components={{ event: EventLabel }}
-      onSelectSlot={({ start, end }) => props.onSelectSlot({ start, end })}
-      onSelectEvent={props.onSelectEvent}
-      onEventDrop={props.onEventDrop}
-      onEventResize={props.onEventResize}
-      onDropFromOutside={props.onDropFromOutside}
-      dragFromOutsideItem={props.dragFromOutsideItem}
-      style={{ height: "100%", minHeight: 560 }}
-    />
+    <DayOverflowEvents.Provider value={overflow}>
+      <DnDCalendar
+        localizer={localizer}
+        culture="en-US"
+        formats={FORMATS}
+        events={layout?.shown ?? props.events}
+        view={props.view}
+        views={VIEWS}
+        date={props.date}
+        onView={ignoreView}
+        onNavigate={props.onNavigate}
+        toolbar={false}
+        step={15}
+        timeslots={4}
+        length={AGENDA_DAYS}
+        popup
+        selectable
+        resizable
+        startAccessor="start"
+        endAccessor="end"
+        allDayAccessor="allDay"
+        eventPropGetter={eventPropGetter}
+        dayPropGetter={dayProps}
+        components={month ? MONTH_COMPONENTS : COMPONENTS}
+        onSelectSlot={({ start, end }) => props.onSelectSlot({ start, end })}
+        onSelectEvent={props.onSelectEvent}
+        onEventDrop={props.onEventDrop}
+        onEventResize={props.onEventResize}
+        onDropFromOutside={props.onDropFromOutside}
+        dragFromOutsideItem={props.dragFromOutsideItem}
+        style={GRID_STYLE}
+      />
+    </DayOverflowEvents.Provider>
   );
 }

@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Task, TimeBlock } from "../../../store";
 import { patternToRRule } from "../../../store/entities/recurrence";
 import { combineCalendarEvents, getEventStyle, MAX_OCCURRENCES } from "./events";
-import { ALL_FILTERS, visibleRange } from "./viewState";
+import { ALL_FILTERS, gridRange, visibleRange } from "./viewState";
 
 const zone = process.env.TZ;
 beforeAll(() => {
@@ -113,6 +113,30 @@ describe("combineCalendarEvents", () => {
       "29/3 09:30",
     ]);
     expect(events.every((e) => e.end.getTime() - e.start.getTime() === 3_600_000)).toBe(true);
+  });
+
+  it("keeps only what meets the range: a month grid reaches into the weeks around it", () => {
+    // March 2026 runs from Sunday the 1st: its grid starts on Monday 23 February.
+    const grid = gridRange("month", local(2026, 3, 15));
+    const daily = patternToRRule({ frequency: "daily", interval: 1 }, local(2026, 2, 1, 8));
+    const events = combineCalendarEvents(
+      [
+        task("before", { due_date: local(2026, 2, 22) }),
+        task("leading", { due_date: local(2026, 2, 23) }),
+        task("spanning", { start_time: local(2026, 1, 5), end_time: local(2026, 3, 2) }),
+        task("after", { start_time: local(2026, 4, 6, 0, 30) }),
+      ],
+      [
+        block("trailing", local(2026, 4, 5, 22), local(2026, 4, 5, 23)),
+        block("daily", local(2026, 2, 1, 8), local(2026, 2, 1, 9), { recurrence_rule: daily }),
+      ],
+      ALL_FILTERS,
+      grid,
+    );
+    const ids = events.map((e) => e.id.split("_")[0]);
+    expect(ids.filter((id) => id !== "daily")).toEqual(["leading", "spanning", "trailing"]);
+    expect(ids.filter((id) => id === "daily")).toHaveLength(42);
+    expect(clock(events.find((e) => e.id.startsWith("daily"))!.start)).toBe("23/2 08:00");
   });
 
   it("shows nothing for an unreadable rule or a recurring task without a date, and caps expansion", () => {

@@ -3,7 +3,8 @@
 // event (`getEventStyle`).
 import type { CSSProperties } from "react";
 import { DEFAULT_TIME_BLOCK_COLOR, type Task, type TimeBlock } from "../../../store";
-import { occurrencesBetween, readRule } from "./occurrences";
+import { addMonths, startOfMonth } from "date-fns";
+import { cachedOccurrences, monthOccurrences } from "./occurrenceCache";
 import type { CalendarFilters } from "./viewState";
 
 export const PRIORITY_COLOR: Record<string, string> = {
@@ -45,6 +46,9 @@ export interface Range {
 
 const utcDate = (date: Date) => date.toISOString().slice(0, 10);
 
+const overlaps = (event: CalendarEvent, range: Range | undefined) =>
+  !range || (event.start <= range.end && event.end >= range.start);
+
 /** Task colour: its own when a backend row carries one, else its priority's. */
 export function taskColor(task: Task & { color?: string | null }): string {
   return task.color || PRIORITY_COLOR[task.priority] || PRIORITY_COLOR.medium;
@@ -61,30 +65,75 @@ interface Recurring {
   resource: EventResource;
 }
 
-/** The item's occurrences in the range; none when its rule cannot be read. */
-function expand(item: Recurring, range: Range): CalendarEvent[] {
-  const rule = readRule(item.rule);
-  if (!rule) return [];
+/** One occurrence as an event; null when an exception removes it. */
+function instance(item: Recurring, occurrence: Date): CalendarEvent | null {
+  const start = new Date(occurrence);
+  if (!item.allDay) start.setHours(item.anchor.getHours(), item.anchor.getMinutes(), 0, 0);
+  const instanceDate = utcDate(start);
+  if (item.exceptions.includes(instanceDate)) return null;
+  return {
+    id: `${item.id}_${start.getTime()}`,
+    title: item.title,
+    start,
+    end: new Date(start.getTime() + item.duration),
+    allDay: item.allDay,
+    resource: { ...item.resource, isRecurringInstance: true, instanceDate },
+  };
+}
+
+interface Instance {
+  at: number;
+  event: CalendarEvent | null;
+}
+
+// Occurrences built into events per source record and calendar month: a write replaces the
+// record, so moving between months rebuilds nothing for records that did not change.
+const built = new WeakMap<object, Map<number, Instance[]>>();
+
+function monthInstances(item: Recurring, source: object, month: Date): Instance[] | undefined {
+  let months = built.get(source);
+  if (!months) built.set(source, (months = new Map()));
+  let found = months.get(month.getTime());
+  if (!found) {
+    const dates = monthOccurrences(item.rule, item.anchor, month);
+    if (!dates) return undefined;
+    found = dates.map((date) => ({ at: date.getTime(), event: instance(item, date) }));
+    months.set(month.getTime(), found);
+  }
+  return found;
+}
+
+/** The item's first `MAX_OCCURRENCES` occurrences in the range, less its exceptions; none when
+ * its rule cannot be read. */
+function expand(item: Recurring, source: object, range: Range): CalendarEvent[] {
+  const from = range.start.getTime();
+  const to = range.end.getTime();
   const events: CalendarEvent[] = [];
-  for (const occurrence of occurrencesBetween(
-    rule,
+  let counted = 0;
+  for (let month = startOfMonth(range.start); month <= range.end; month = addMonths(month, 1)) {
+    const chunk = monthInstances(item, source, month);
+    if (!chunk) return expandRange(item, range);
+    for (const { at, event } of chunk) {
+      if (at < from || at > to) continue;
+      if (counted++ >= MAX_OCCURRENCES) return events;
+      if (event) events.push(event);
+    }
+  }
+  return events;
+}
+
+/** The same, expanded for the range alone (rules too dense to keep by month). */
+function expandRange(item: Recurring, range: Range): CalendarEvent[] {
+  const events: CalendarEvent[] = [];
+  for (const occurrence of cachedOccurrences(
+    item.rule,
     item.anchor,
     range.start,
     range.end,
     MAX_OCCURRENCES,
   )) {
-    const start = new Date(occurrence);
-    if (!item.allDay) start.setHours(item.anchor.getHours(), item.anchor.getMinutes(), 0, 0);
-    const instanceDate = utcDate(start);
-    if (item.exceptions.includes(instanceDate)) continue;
-    events.push({
-      id: `${item.id}_${start.getTime()}`,
-      title: item.title,
-      start,
-      end: new Date(start.getTime() + item.duration),
-      allDay: item.allDay,
-      resource: { ...item.resource, isRecurringInstance: true, instanceDate },
-    });
+    const event = instance(item, occurrence);
+    if (event) events.push(event);
   }
   return events;
 }
@@ -114,6 +163,7 @@ function taskEvents(task: Task, range: Range | undefined): CalendarEvent[] {
         exceptions: task.recurrence_exceptions ?? [],
         resource,
       },
+      task,
       range,
     );
   }
@@ -121,16 +171,15 @@ function taskEvents(task: Task, range: Range | undefined): CalendarEvent[] {
   const start = task.start_time ?? task.due_date ?? new Date();
   const end =
     task.end_time ?? (allDay ? (task.due_date ?? new Date()) : new Date(start.getTime() + HOUR));
-  return [
-    {
-      id: task.id,
-      title: task.title,
-      start,
-      end,
-      allDay: allDay || (!task.start_time && !task.end_time),
-      resource,
-    },
-  ];
+  const event: CalendarEvent = {
+    id: task.id,
+    title: task.title,
+    start,
+    end,
+    allDay: allDay || (!task.start_time && !task.end_time),
+    resource,
+  };
+  return overlaps(event, range) ? [event] : [];
 }
 
 function blockEvents(block: TimeBlock, range: Range | undefined): CalendarEvent[] {
@@ -153,19 +202,19 @@ function blockEvents(block: TimeBlock, range: Range | undefined): CalendarEvent[
         exceptions: block.recurrence_exceptions ?? [],
         resource,
       },
+      block,
       range,
     );
   }
-  return [
-    {
-      id: block.id,
-      title: block.title,
-      start: block.start_time,
-      end: block.end_time,
-      allDay: false,
-      resource,
-    },
-  ];
+  const event: CalendarEvent = {
+    id: block.id,
+    title: block.title,
+    start: block.start_time,
+    end: block.end_time,
+    allDay: false,
+    resource,
+  };
+  return overlaps(event, range) ? [event] : [];
 }
 
 const PRIORITY_FILTER: Record<string, keyof CalendarFilters> = {
@@ -174,7 +223,10 @@ const PRIORITY_FILTER: Record<string, keyof CalendarFilters> = {
   low: "showLowPriority",
 };
 
-/** Task events first, then block events, each in the order of their lists. */
+/**
+ * Task events first, then block events, each in the order of their lists. With a range, only
+ * what meets it: the grid lays out every event it is handed, seen or not.
+ */
 export function combineCalendarEvents(
   tasks: readonly Task[],
   blocks: readonly TimeBlock[],

@@ -47,6 +47,14 @@ export function visibleRange(view: CalendarViewName, date: Date): { start: Date;
   }
 }
 
+/** The days a view's grid draws: a month grid runs from the Monday before its first day to the
+ * Sunday after its last, so neighbouring months' days show their events too. */
+export function gridRange(view: CalendarViewName, date: Date): { start: Date; end: Date } {
+  const range = visibleRange(view, date);
+  if (view !== "month") return range;
+  return { start: startOfWeek(range.start, WEEK), end: endOfWeek(range.end, WEEK) };
+}
+
 /** The date one period away; months clamp to the target month's last day. */
 export function stepDate(view: CalendarViewName, date: Date, direction: 1 | -1): Date {
   switch (view) {
