@@ -40,7 +40,9 @@ export default function CalendarPage() {
 
   useEffect(() => {
     void useTaskStore.getState().fetchTasks();
-    void useTimeBlockStore.getState().fetchTimeBlocks();
+    // The local blocks at once, then what other devices wrote meanwhile (nothing offline).
+    const blocks = useTimeBlockStore.getState();
+    void blocks.fetchTimeBlocks().then(() => blocks.syncTimeBlocks());
   }, []);
 
   const events = useMemo(
