@@ -14,7 +14,8 @@ import { launchBrowser } from "../../tests/support/browser";
 const LIST_SIZES = [100, 5_000];
 const NOTE_SIZES = [500, 50_000];
 const ROUNDS = 5;
-const KEYS = 60;
+const TYPING_ROUNDS = 5;
+const KEYS = 30;
 const QUERY = "note 4 rapport";
 const dist = fileURLToPath(new URL("../dist", import.meta.url));
 
@@ -24,40 +25,51 @@ const sorted = (values: number[]) => [...values].sort((a, b) => a - b);
 const quantile = (values: number[], q: number) =>
   sorted(values)[Math.min(values.length - 1, Math.floor(values.length * q))];
 
-export async function main(): Promise<void> {
+/** `NOTES_BENCH=typing` or `list` runs only that half. */
+export async function main(part = process.env.NOTES_BENCH): Promise<void> {
   if (!existsSync(`${dist}/index.html`)) throw new Error("build web/dist first (npm run build)");
   const service = await startService({ webRoot: dist });
   const browser = await launchBrowser();
   try {
-    const typing: Record<number, { p50: number; p95: number; longestSaveTask: number }> = {};
-    for (const size of NOTE_SIZES) typing[size] = await measureTyping(service, browser, size);
-    const list: Record<number, { paint: number; update: number }> = {};
-    for (const size of LIST_SIZES) list[size] = await measureList(service, browser, size);
-
-    for (const n of NOTE_SIZES) {
-      const t = typing[n];
-      console.log(
-        `note of ${n} characters: key to paint p50 ${t.p50.toFixed(1)} ms, p95 ${t.p95.toFixed(1)} ms; ` +
-          `longest main-thread task while saving ${t.longestSaveTask.toFixed(0)} ms`,
-      );
-    }
-    const [small, large] = NOTE_SIZES.map((n) => typing[n]);
-    console.log(`typing p50 ratio 50000/500: ${(large.p50 / small.p50).toFixed(2)} (goal ≤ 1.5)`);
-    for (const n of LIST_SIZES) {
-      console.log(
-        `notes ${n}: first card painted ${list[n].paint.toFixed(1)} ms (median of ${ROUNDS}), ` +
-          `search keystroke: list updated ${list[n].update.toFixed(2)} ms (median)`,
-      );
-    }
-    const [few, many] = LIST_SIZES.map((n) => list[n]);
-    console.log(
-      `first paint ratio 5000/100: ${(many.paint / few.paint).toFixed(2)} (goal ≤ 2); ` +
-        `keystroke at 5000: list updated ${many.update.toFixed(2)} ms median (goal < 16.7)`,
-    );
+    if (part !== "list") await reportTyping(service, browser);
+    if (part !== "typing") await reportList(service, browser);
   } finally {
     await browser.close();
     await service.stop();
   }
+}
+
+async function reportTyping(service: Service, browser: Browser) {
+  const { result: typing, roundRatios } = await measureTyping(service, browser);
+  for (const n of NOTE_SIZES) {
+    const t = typing[n];
+    console.log(
+      `note of ${n} characters: key to paint p50 ${t.p50.toFixed(1)} ms, p95 ${t.p95.toFixed(1)} ms; ` +
+        `longest main-thread task while saving ${t.longestSaveTask.toFixed(0)} ms`,
+    );
+  }
+  const [small, large] = NOTE_SIZES.map((n) => typing[n]);
+  console.log(
+    `typing p50 ratio 50000/500: ${(large.p50 / small.p50).toFixed(2)} (goal ≤ 1.5); ` +
+      `per round of ${KEYS} keys: ${roundRatios.map((r) => r.toFixed(2)).join(", ")}`,
+  );
+}
+
+async function reportList(service: Service, browser: Browser) {
+  const list: Record<number, { paint: number; update: number; painted: number }> = {};
+  for (const size of LIST_SIZES) list[size] = await measureList(service, browser, size);
+  for (const n of LIST_SIZES) {
+    console.log(
+      `notes ${n}: first card painted ${list[n].paint.toFixed(1)} ms (median of ${ROUNDS}), ` +
+        `search keystroke: list updated ${list[n].update.toFixed(1)} ms, painted ` +
+        `${list[n].painted.toFixed(1)} ms (medians)`,
+    );
+  }
+  const [few, many] = LIST_SIZES.map((n) => list[n]);
+  console.log(
+    `first paint ratio 5000/100: ${(many.paint / few.paint).toFixed(2)} (goal ≤ 2); ` +
+      `search keystroke at 5000: painted ${many.painted.toFixed(1)} ms median (goal ≤ 16.7)`,
+  );
 }
 
 /** A signed-in page of a fresh account, with `seed` run on every document before the app. */
@@ -133,7 +145,8 @@ function bigNote(userId: string, size: number) {
   return note(userId, 0, `Note de ${size}`, paragraphs.join("\n\n"), blocks);
 }
 
-async function measureTyping(service: Service, browser: Browser, size: number) {
+/** A signed-in page with one note of `size` characters open, its caret at the note's end. */
+async function openTyping(service: Service, browser: Browser, size: number) {
   const { page, context, userId } = await signedInPage(service, browser, `typing-${size}`);
   const big = bigNote(userId, size);
   await putNotes(page, [big]);
@@ -142,13 +155,20 @@ async function measureTyping(service: Service, browser: Browser, size: number) {
     p.__keys = [] as number[];
     p.__tasks = [] as [number, number][];
     p.__saving = [] as [number, number][];
-    // Key press (the event's own time stamp) to the frame that follows it.
+    // Key press (the keydown's own time stamp) to the frame painted after the character went in:
+    // the input event, then the next animation frame, then the task after that frame's paint.
+    let pressed: number | null = null;
+    document.addEventListener("keydown", (event) => (pressed = event.timeStamp), true);
     document.addEventListener(
-      "keydown",
-      (event) =>
+      "input",
+      () => {
+        if (pressed === null) return;
+        const at = pressed;
+        pressed = null;
         requestAnimationFrame(() =>
-          setTimeout(() => (p.__keys as number[]).push(performance.now() - event.timeStamp)),
-        ),
+          setTimeout(() => (p.__keys as number[]).push(performance.now() - at)),
+        );
+      },
       true,
     );
     new PerformanceObserver((list) => {
@@ -173,31 +193,70 @@ async function measureTyping(service: Service, browser: Browser, size: number) {
   await last.waitFor({ timeout: 60_000 });
   await last.click();
   await page.keyboard.press("End");
+  // The badge itself is watched: a text search over a 50,000-character page would load the
+  // main thread the bench measures.
+  const status = (text: string) => page.locator('[data-testid="save-status"]', { hasText: text });
+  await status("Enregistré").waitFor();
   await page.evaluate(() => (((window as unknown as Probe).__keys as number[]).length = 0));
-  for (let i = 0; i < KEYS; i++) {
-    await page.keyboard.press(i % 10 === 9 ? "Space" : "a");
-    // A pause now and then lets the automatic save run between keystrokes.
-    if (i % 20 === 19) await page.getByText(/^Enregistré à l'instant$/).waitFor();
+
+  /** Types `count` keys, lets the automatic save run, and returns their latencies. */
+  async function burst(count: number): Promise<number[]> {
+    const before = await page.evaluate(
+      () => ((window as unknown as Probe).__keys as number[]).length,
+    );
+    for (let i = 0; i < count; i++) await page.keyboard.press(i % 10 === 9 ? "Space" : "a");
+    await status("Enregistré à l'instant").waitFor();
+    await page.waitForFunction(
+      (n) => ((window as unknown as Probe).__keys as number[]).length >= n,
+      before + count,
+    );
+    return page.evaluate(
+      (from) => ((window as unknown as Probe).__keys as number[]).slice(from),
+      before,
+    );
   }
-  await page.getByText(/^Enregistré à l'instant$/).waitFor();
-  await page.waitForFunction(
-    (n) => ((window as unknown as Probe).__keys as number[]).length >= n,
-    KEYS,
-  );
-  const { keys, tasks, saving } = await page.evaluate(() => ({
-    keys: (window as unknown as Probe).__keys as number[],
-    tasks: (window as unknown as Probe).__tasks as [number, number][],
-    saving: (window as unknown as Probe).__saving as [number, number][],
-  }));
-  const duringSave = tasks
-    .filter(([start, duration]) => saving.some(([a, b]) => start < b && start + duration > a))
-    .map(([, duration]) => duration);
-  await context.close();
-  return {
-    p50: quantile(keys, 0.5),
-    p95: quantile(keys, 0.95),
-    longestSaveTask: duringSave.length ? Math.max(...duringSave) : 0,
-  };
+
+  /** The longest main-thread task that overlapped a save; closes the page. */
+  async function finish(): Promise<number> {
+    const { tasks, saving } = await page.evaluate(() => ({
+      tasks: (window as unknown as Probe).__tasks as [number, number][],
+      saving: (window as unknown as Probe).__saving as [number, number][],
+    }));
+    await context.close();
+    const duringSave = tasks
+      .filter(([start, duration]) => saving.some(([a, b]) => start < b && start + duration > a))
+      .map(([, duration]) => duration);
+    return duringSave.length ? Math.max(...duringSave) : 0;
+  }
+  return { burst, finish };
+}
+
+/** Both notes open side by side, typed into in alternate bursts so that load drift hits both. */
+async function measureTyping(service: Service, browser: Browser) {
+  const pages = [];
+  for (const size of NOTE_SIZES) pages.push(await openTyping(service, browser, size));
+  // A first burst in each, not counted: the code is compiled and the opened note settled.
+  for (const typing of pages) await typing.burst(KEYS);
+  const keys: number[][] = NOTE_SIZES.map(() => []);
+  const roundRatios: number[] = [];
+  for (let round = 0; round < TYPING_ROUNDS; round++) {
+    const p50s: number[] = [];
+    for (const [i, typing] of pages.entries()) {
+      const times = await typing.burst(KEYS);
+      keys[i].push(...times);
+      p50s.push(quantile(times, 0.5));
+    }
+    roundRatios.push(p50s[1] / p50s[0]);
+  }
+  const result: Record<number, { p50: number; p95: number; longestSaveTask: number }> = {};
+  for (const [i, size] of NOTE_SIZES.entries()) {
+    result[size] = {
+      p50: quantile(keys[i], 0.5),
+      p95: quantile(keys[i], 0.95),
+      longestSaveTask: await pages[i].finish(),
+    };
+  }
+  return { result, roundRatios };
 }
 
 async function measureList(service: Service, browser: Browser, size: number) {
@@ -233,13 +292,15 @@ async function measureList(service: Service, browser: Browser, size: number) {
     )!;
     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
     const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
-    // The time of the list's next change after the keystroke, or null when it did not change.
+    // When the list next changed after the keystroke, and when that change was painted (the task
+    // after the next frame); null when the list did not change.
     const nextUpdate = () =>
-      new Promise<number | null>((resolve) => {
+      new Promise<[number, number] | null>((resolve) => {
         const observer = new MutationObserver(() => {
           observer.disconnect();
           clearTimeout(timeout);
-          resolve(performance.now());
+          const changed = performance.now();
+          requestAnimationFrame(() => setTimeout(() => resolve([changed, performance.now()])));
         });
         observer.observe(document.body, { childList: true, subtree: true });
         const timeout = setTimeout(() => {
@@ -247,7 +308,7 @@ async function measureList(service: Service, browser: Browser, size: number) {
           resolve(null);
         }, 1_000);
       });
-    const times: number[] = [];
+    const times: { update: number; painted: number }[] = [];
     for (let round = 0; round < 3; round++) {
       for (let i = 1; i <= query.length; i++) {
         const updated = nextUpdate();
@@ -255,7 +316,7 @@ async function measureList(service: Service, browser: Browser, size: number) {
         setValue.call(input, query.slice(0, i));
         input.dispatchEvent(new Event("input", { bubbles: true }));
         const at = await updated;
-        if (at !== null) times.push(at - start);
+        if (at !== null) times.push({ update: at[0] - start, painted: at[1] - start });
         await frame();
       }
       setValue.call(input, "");
@@ -266,5 +327,15 @@ async function measureList(service: Service, browser: Browser, size: number) {
     return times;
   }, QUERY);
   await context.close();
-  return { paint: quantile(paints, 0.5), update: quantile(updates, 0.5) };
+  return {
+    paint: quantile(paints, 0.5),
+    update: quantile(
+      updates.map((u) => u.update),
+      0.5,
+    ),
+    painted: quantile(
+      updates.map((u) => u.painted),
+      0.5,
+    ),
+  };
 }

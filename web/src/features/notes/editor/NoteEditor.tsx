@@ -1,6 +1,7 @@
 // The note editor: one note's title and block document (BlockNote), saved one second after the
 // last change, the AI writing commands, and the note's live channel. Loaded in its own chunk.
 import "@blocknote/mantine/style.css";
+import "./editor.css";
 import { useEffect, useRef, useState } from "react";
 import { ArrowLeft, Save } from "lucide-react";
 import { toast } from "sonner";
@@ -80,6 +81,7 @@ export default function NoteEditor({ note, template, folderId, onClose }: NoteEd
       }
     })().finally(() => {
       loading.current = false;
+      if (!cancelled) void saver.primeMarkdown(() => !cancelled);
     });
     const focus = setTimeout(() => editor.focus(), 100);
     return () => {
