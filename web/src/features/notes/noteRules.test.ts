@@ -61,6 +61,13 @@ describe("listNotes", () => {
     expect(ids({ search: "  ", sort: "date" })).toEqual(["b", "a", "c"]);
   });
 
+  it("searches a changed note by its new text", () => {
+    expect(listNotes(notes, { search: "rien", sort: "date" }).map((n) => n.id)).toEqual(["b"]);
+    const changed = notes.map((n) => (n.id === "b" ? { ...n, content: "Bilan" } : n));
+    expect(listNotes(changed, { search: "rien", sort: "date" })).toEqual([]);
+    expect(listNotes(changed, { search: "bilan", sort: "date" }).map((n) => n.id)).toEqual(["b"]);
+  });
+
   it("sorts by title in French order, the empty title first", () => {
     expect(listNotes(notes, { search: "", sort: "title" }).map((n) => n.id)).toEqual([
       "b",
