@@ -1,9 +1,10 @@
 // Benchmark of the notes screen (/notes) and its editor in Chromium against a local service
 // serving web/dist, large against small in the same run:
 // - typing: key press to the next painted frame, in a 50,000-character note against a
-//   500-character one, and the longest main-thread task while an automatic save runs;
+//   500-character one, typed in alternate bursts, and the longest main-thread task while an
+//   automatic save runs;
 // - the list: navigation to the first painted note card with 5,000 notes against 100, and a
-//   search keystroke's input to the list's update.
+//   search key press to the painted list.
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import type { Browser, Page } from "playwright-core";
@@ -56,19 +57,55 @@ async function reportTyping(service: Service, browser: Browser) {
 }
 
 async function reportList(service: Service, browser: Browser) {
-  const list: Record<number, { paint: number; update: number; painted: number }> = {};
+  const list: Record<number, { paint: number; p50: number; p95: number }> = {};
   for (const size of LIST_SIZES) list[size] = await measureList(service, browser, size);
   for (const n of LIST_SIZES) {
     console.log(
       `notes ${n}: first card painted ${list[n].paint.toFixed(1)} ms (median of ${ROUNDS}), ` +
-        `search keystroke: list updated ${list[n].update.toFixed(1)} ms, painted ` +
-        `${list[n].painted.toFixed(1)} ms (medians)`,
+        `search key to painted list p50 ${list[n].p50.toFixed(1)} ms, p95 ${list[n].p95.toFixed(1)} ms`,
     );
   }
   const [few, many] = LIST_SIZES.map((n) => list[n]);
   console.log(
     `first paint ratio 5000/100: ${(many.paint / few.paint).toFixed(2)} (goal ≤ 2); ` +
-      `search keystroke at 5000: painted ${many.painted.toFixed(1)} ms median (goal ≤ 16.7)`,
+      `search key at 5000: painted p50 ${many.p50.toFixed(1)} ms (goal ≤ 16.7)`,
+  );
+}
+
+/**
+ * Records in `__keys` each key press's time (the keydown's own time stamp) to the frame painted
+ * after its character went in: the input event, the next animation frame, then the task after
+ * that frame's paint. Runs in the page.
+ */
+function installKeyProbe() {
+  const keys: number[] = [];
+  (window as unknown as Probe).__keys = keys;
+  let pressed: number | null = null;
+  document.addEventListener("keydown", (event) => (pressed = event.timeStamp), true);
+  document.addEventListener(
+    "input",
+    () => {
+      if (pressed === null) return;
+      const at = pressed;
+      pressed = null;
+      requestAnimationFrame(() => setTimeout(() => keys.push(performance.now() - at)));
+    },
+    true,
+  );
+}
+
+const keyCount = (page: Page) =>
+  page.evaluate(() => ((window as unknown as Probe).__keys as number[]).length);
+
+/** Waits until `count` more keys than `from` were painted; returns those keys' latencies. */
+async function keysSince(page: Page, from: number, count: number): Promise<number[]> {
+  await page.waitForFunction(
+    (n) => ((window as unknown as Probe).__keys as number[]).length >= n,
+    from + count,
+  );
+  return page.evaluate(
+    (from) => ((window as unknown as Probe).__keys as number[]).slice(from),
+    from,
   );
 }
 
@@ -150,27 +187,11 @@ async function openTyping(service: Service, browser: Browser, size: number) {
   const { page, context, userId } = await signedInPage(service, browser, `typing-${size}`);
   const big = bigNote(userId, size);
   await putNotes(page, [big]);
+  await page.addInitScript(installKeyProbe);
   await page.addInitScript(() => {
     const p = window as unknown as Probe;
-    p.__keys = [] as number[];
     p.__tasks = [] as [number, number][];
     p.__saving = [] as [number, number][];
-    // Key press (the keydown's own time stamp) to the frame painted after the character went in:
-    // the input event, then the next animation frame, then the task after that frame's paint.
-    let pressed: number | null = null;
-    document.addEventListener("keydown", (event) => (pressed = event.timeStamp), true);
-    document.addEventListener(
-      "input",
-      () => {
-        if (pressed === null) return;
-        const at = pressed;
-        pressed = null;
-        requestAnimationFrame(() =>
-          setTimeout(() => (p.__keys as number[]).push(performance.now() - at)),
-        );
-      },
-      true,
-    );
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) {
         (p.__tasks as [number, number][]).push([entry.startTime, entry.duration]);
@@ -197,23 +218,13 @@ async function openTyping(service: Service, browser: Browser, size: number) {
   // main thread the bench measures.
   const status = (text: string) => page.locator('[data-testid="save-status"]', { hasText: text });
   await status("Enregistré").waitFor();
-  await page.evaluate(() => (((window as unknown as Probe).__keys as number[]).length = 0));
 
   /** Types `count` keys, lets the automatic save run, and returns their latencies. */
   async function burst(count: number): Promise<number[]> {
-    const before = await page.evaluate(
-      () => ((window as unknown as Probe).__keys as number[]).length,
-    );
+    const before = await keyCount(page);
     for (let i = 0; i < count; i++) await page.keyboard.press(i % 10 === 9 ? "Space" : "a");
     await status("Enregistré à l'instant").waitFor();
-    await page.waitForFunction(
-      (n) => ((window as unknown as Probe).__keys as number[]).length >= n,
-      before + count,
-    );
-    return page.evaluate(
-      (from) => ((window as unknown as Probe).__keys as number[]).slice(from),
-      before,
-    );
+    return keysSince(page, before, count);
   }
 
   /** The longest main-thread task that overlapped a save; closes the page. */
@@ -286,56 +297,17 @@ async function measureList(service: Service, browser: Browser, size: number) {
     await page.waitForFunction(() => (window as unknown as Probe).__firstCard);
     paints.push(await page.evaluate(() => (window as unknown as Probe).__firstCard as number));
   }
-  const updates = await page.evaluate(async (query) => {
-    const input = document.querySelector<HTMLInputElement>(
-      'input[aria-label="Rechercher une note"]',
-    )!;
-    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-    const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
-    // When the list next changed after the keystroke, and when that change was painted (the task
-    // after the next frame); null when the list did not change.
-    const nextUpdate = () =>
-      new Promise<[number, number] | null>((resolve) => {
-        const observer = new MutationObserver(() => {
-          observer.disconnect();
-          clearTimeout(timeout);
-          const changed = performance.now();
-          requestAnimationFrame(() => setTimeout(() => resolve([changed, performance.now()])));
-        });
-        observer.observe(document.body, { childList: true, subtree: true });
-        const timeout = setTimeout(() => {
-          observer.disconnect();
-          resolve(null);
-        }, 1_000);
-      });
-    const times: { update: number; painted: number }[] = [];
-    for (let round = 0; round < 3; round++) {
-      for (let i = 1; i <= query.length; i++) {
-        const updated = nextUpdate();
-        const start = performance.now();
-        setValue.call(input, query.slice(0, i));
-        input.dispatchEvent(new Event("input", { bubbles: true }));
-        const at = await updated;
-        if (at !== null) times.push({ update: at[0] - start, painted: at[1] - start });
-        await frame();
-      }
-      setValue.call(input, "");
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-      await frame();
-      await frame();
-    }
-    return times;
-  }, QUERY);
+  // Real key presses in the search field, each timed to the frame painted after it.
+  await page.evaluate(installKeyProbe);
+  const search = page.getByLabel("Rechercher une note");
+  const keys: number[] = [];
+  for (let round = 0; round < 3; round++) {
+    await search.click();
+    const before = await keyCount(page);
+    for (const key of QUERY) await page.keyboard.press(key === " " ? "Space" : key);
+    keys.push(...(await keysSince(page, before, QUERY.length)));
+    await search.fill("");
+  }
   await context.close();
-  return {
-    paint: quantile(paints, 0.5),
-    update: quantile(
-      updates.map((u) => u.update),
-      0.5,
-    ),
-    painted: quantile(
-      updates.map((u) => u.painted),
-      0.5,
-    ),
-  };
+  return { paint: quantile(paints, 0.5), p50: quantile(keys, 0.5), p95: quantile(keys, 0.95) };
 }
