@@ -18,7 +18,7 @@ import { Select } from "../../ui/Select";
 import { FolderSelectorDialog } from "../organisation/FolderSelectorDialog";
 import { FolderTree } from "../organisation/FolderTree";
 import { NoteCard } from "./NoteCard";
-import { filterNotes, sortNotes, type NoteSort } from "./noteList";
+import { createNoteFilter, sortNotes, type NoteSort } from "./noteList";
 import type { NoteTemplate } from "./noteTemplates";
 import { TemplateChooser } from "./TemplateChooser";
 
@@ -70,9 +70,10 @@ export default function NotesPage() {
     return new Set(ids);
   }, [folderId, noteFolders]);
   const sorted = useMemo(() => sortNotes(notes, sort), [notes, sort]);
+  const [filter] = useState(createNoteFilter);
   const visible = useMemo(
-    () => filterNotes(sorted, { search, inFolder }),
-    [sorted, search, inFolder],
+    () => filter(sorted, { search, inFolder }),
+    [filter, sorted, search, inFolder],
   );
   const folderName = useMemo(() => new Map(folders.map((f) => [f.id, f.name])), [folders]);
   // Cards are memoised: a note in no folder gets the same empty list on every render.

@@ -48,6 +48,29 @@ export function filterNotes(
   });
 }
 
+/**
+ * `filterNotes` with a memory of its last answer: a search text that extends the previous one (one
+ * more letter typed) is looked for only among the previous matches.
+ */
+export function createNoteFilter() {
+  let last: { sorted: readonly Note[]; query: Omit<NoteQuery, "sort">; result: Note[] } | null =
+    null;
+  return (sorted: readonly Note[], query: Omit<NoteQuery, "sort">): Note[] => {
+    const before = last?.query.search.trim() ? last.query.search.toLowerCase() : "";
+    const narrower =
+      last !== null &&
+      last.sorted === sorted &&
+      last.query.inFolder === query.inFolder &&
+      before !== "" &&
+      query.search.toLowerCase().startsWith(before);
+    const result = narrower
+      ? filterNotes(last!.result, { search: query.search })
+      : filterNotes(sorted, query);
+    last = { sorted, query, result };
+    return result;
+  };
+}
+
 export function listNotes(notes: readonly Note[], query: NoteQuery): Note[] {
   return filterNotes(sortNotes(notes, query.sort), query);
 }
