@@ -221,6 +221,8 @@ async function openTyping(service: Service, browser: Browser, size: number) {
 
   /** Types `count` keys, lets the automatic save run, and returns their latencies. */
   async function burst(count: number): Promise<number[]> {
+    // The page typed into is the active one: a page left in the background gets no frames.
+    await page.bringToFront();
     const before = await keyCount(page);
     for (let i = 0; i < count; i++) await page.keyboard.press(i % 10 === 9 ? "Space" : "a");
     await status("Enregistré à l'instant").waitFor();
