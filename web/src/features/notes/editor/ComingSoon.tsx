@@ -3,8 +3,8 @@
 import { MessageSquare, Mic, Share2, Tag } from "lucide-react";
 import { UnavailableButton } from "../../../ui/Unavailable";
 
-export const VOICE_HINT_UNSAVED = "Note vocale : disponible une fois la note enregistrée";
-export const VOICE_HINT = "Note vocale : l'enregistrement vocal arrive bientôt";
+const VOICE_HINT_UNSAVED = "Note vocale : disponible une fois la note enregistrée";
+const VOICE_HINT = "Note vocale : l'enregistrement vocal arrive bientôt";
 
 /** The microphone; the recorder works on a saved note, so before the first save it says so. */
 export function VoiceNoteButton({ saved }: { saved: boolean }) {

@@ -1,3 +1,5 @@
+// The note's markdown rendered a run of blocks at a time equals the editor's rendering of the whole
+// document, and only changed runs are rendered again.
 import { describe, expect, it, vi } from "vitest";
 import { BlockNoteEditor } from "@blocknote/core";
 import { createMarkdownRenderer } from "./markdownRuns";
@@ -79,6 +81,10 @@ describe("markdown rendered by runs", () => {
     editor.removeBlocks([text]); // the two numbered lists now touch
     expect(markdown(editor.document)).toBe(editor.blocksToMarkdownLossy(editor.document));
     editor.insertBlocks([{ type: "paragraph", content: "revenu" }], editor.document[1], "after");
+    expect(markdown(editor.document)).toBe(editor.blocksToMarkdownLossy(editor.document));
+    // Empty paragraphs, between lists and at the end, as the editor leaves them while typing.
+    editor.insertBlocks([{ type: "paragraph" }], editor.document[2], "after");
+    editor.insertBlocks([{ type: "paragraph" }], editor.document.at(-1)!, "after");
     expect(markdown(editor.document)).toBe(editor.blocksToMarkdownLossy(editor.document));
   });
 
