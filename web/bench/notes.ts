@@ -1,9 +1,10 @@
 // Benchmark of the notes screen (/notes) and its editor in Chromium against a local service
 // serving web/dist, large against small in the same run:
 // - typing: key press to the next painted frame, in a 50,000-character note against a
-//   500-character one, and the longest main-thread task while an automatic save runs;
+//   500-character one, typed in alternate bursts, and the longest main-thread task while an
+//   automatic save runs;
 // - the list: navigation to the first painted note card with 5,000 notes against 100, and a
-//   search keystroke's input to the list's update.
+//   search key press to the painted list.
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import type { Browser, Page } from "playwright-core";
@@ -14,7 +15,8 @@ import { launchBrowser } from "../../tests/support/browser";
 const LIST_SIZES = [100, 5_000];
 const NOTE_SIZES = [500, 50_000];
 const ROUNDS = 5;
-const KEYS = 60;
+const TYPING_ROUNDS = 5;
+const KEYS = 30;
 const QUERY = "note 4 rapport";
 const dist = fileURLToPath(new URL("../dist", import.meta.url));
 
@@ -24,40 +26,87 @@ const sorted = (values: number[]) => [...values].sort((a, b) => a - b);
 const quantile = (values: number[], q: number) =>
   sorted(values)[Math.min(values.length - 1, Math.floor(values.length * q))];
 
-export async function main(): Promise<void> {
+/** `NOTES_BENCH=typing` or `list` runs only that half. */
+export async function main(part = process.env.NOTES_BENCH): Promise<void> {
   if (!existsSync(`${dist}/index.html`)) throw new Error("build web/dist first (npm run build)");
   const service = await startService({ webRoot: dist });
   const browser = await launchBrowser();
   try {
-    const typing: Record<number, { p50: number; p95: number; longestSaveTask: number }> = {};
-    for (const size of NOTE_SIZES) typing[size] = await measureTyping(service, browser, size);
-    const list: Record<number, { paint: number; update: number }> = {};
-    for (const size of LIST_SIZES) list[size] = await measureList(service, browser, size);
-
-    for (const n of NOTE_SIZES) {
-      const t = typing[n];
-      console.log(
-        `note of ${n} characters: key to paint p50 ${t.p50.toFixed(1)} ms, p95 ${t.p95.toFixed(1)} ms; ` +
-          `longest main-thread task while saving ${t.longestSaveTask.toFixed(0)} ms`,
-      );
-    }
-    const [small, large] = NOTE_SIZES.map((n) => typing[n]);
-    console.log(`typing p50 ratio 50000/500: ${(large.p50 / small.p50).toFixed(2)} (goal ≤ 1.5)`);
-    for (const n of LIST_SIZES) {
-      console.log(
-        `notes ${n}: first card painted ${list[n].paint.toFixed(1)} ms (median of ${ROUNDS}), ` +
-          `search keystroke: list updated ${list[n].update.toFixed(2)} ms (median)`,
-      );
-    }
-    const [few, many] = LIST_SIZES.map((n) => list[n]);
-    console.log(
-      `first paint ratio 5000/100: ${(many.paint / few.paint).toFixed(2)} (goal ≤ 2); ` +
-        `keystroke at 5000: list updated ${many.update.toFixed(2)} ms median (goal < 16.7)`,
-    );
+    if (part !== "list") await reportTyping(service, browser);
+    if (part !== "typing") await reportList(service, browser);
   } finally {
     await browser.close();
     await service.stop();
   }
+}
+
+async function reportTyping(service: Service, browser: Browser) {
+  const { result: typing, roundRatios } = await measureTyping(service, browser);
+  for (const n of NOTE_SIZES) {
+    const t = typing[n];
+    console.log(
+      `note of ${n} characters: key to paint p50 ${t.p50.toFixed(1)} ms, p95 ${t.p95.toFixed(1)} ms; ` +
+        `longest main-thread task while saving ${t.longestSaveTask.toFixed(0)} ms`,
+    );
+  }
+  const [small, large] = NOTE_SIZES.map((n) => typing[n]);
+  console.log(
+    `typing p50 ratio 50000/500: ${(large.p50 / small.p50).toFixed(2)} (goal ≤ 1.5); ` +
+      `per round of ${KEYS} keys: ${roundRatios.map((r) => r.toFixed(2)).join(", ")}`,
+  );
+}
+
+async function reportList(service: Service, browser: Browser) {
+  const list: Record<number, { paint: number; p50: number; p95: number }> = {};
+  for (const size of LIST_SIZES) list[size] = await measureList(service, browser, size);
+  for (const n of LIST_SIZES) {
+    console.log(
+      `notes ${n}: first card painted ${list[n].paint.toFixed(1)} ms (median of ${ROUNDS}), ` +
+        `search key to painted list p50 ${list[n].p50.toFixed(1)} ms, p95 ${list[n].p95.toFixed(1)} ms`,
+    );
+  }
+  const [few, many] = LIST_SIZES.map((n) => list[n]);
+  console.log(
+    `first paint ratio 5000/100: ${(many.paint / few.paint).toFixed(2)} (goal ≤ 2); ` +
+      `search key at 5000: painted p50 ${many.p50.toFixed(1)} ms (goal ≤ 16.7)`,
+  );
+}
+
+/**
+ * Records in `__keys` each key press's time (the keydown's own time stamp) to the frame painted
+ * after its character went in: the input event, the next animation frame, then the task after
+ * that frame's paint. Runs in the page.
+ */
+function installKeyProbe() {
+  const keys: number[] = [];
+  (window as unknown as Probe).__keys = keys;
+  let pressed: number | null = null;
+  document.addEventListener("keydown", (event) => (pressed = event.timeStamp), true);
+  document.addEventListener(
+    "input",
+    () => {
+      if (pressed === null) return;
+      const at = pressed;
+      pressed = null;
+      requestAnimationFrame(() => setTimeout(() => keys.push(performance.now() - at)));
+    },
+    true,
+  );
+}
+
+const keyCount = (page: Page) =>
+  page.evaluate(() => ((window as unknown as Probe).__keys as number[]).length);
+
+/** Waits until `count` more keys than `from` were painted; returns those keys' latencies. */
+async function keysSince(page: Page, from: number, count: number): Promise<number[]> {
+  await page.waitForFunction(
+    (n) => ((window as unknown as Probe).__keys as number[]).length >= n,
+    from + count,
+  );
+  return page.evaluate(
+    (from) => ((window as unknown as Probe).__keys as number[]).slice(from),
+    from,
+  );
 }
 
 /** A signed-in page of a fresh account, with `seed` run on every document before the app. */
@@ -133,24 +182,16 @@ function bigNote(userId: string, size: number) {
   return note(userId, 0, `Note de ${size}`, paragraphs.join("\n\n"), blocks);
 }
 
-async function measureTyping(service: Service, browser: Browser, size: number) {
+/** A signed-in page with one note of `size` characters open, its caret at the note's end. */
+async function openTyping(service: Service, browser: Browser, size: number) {
   const { page, context, userId } = await signedInPage(service, browser, `typing-${size}`);
   const big = bigNote(userId, size);
   await putNotes(page, [big]);
+  await page.addInitScript(installKeyProbe);
   await page.addInitScript(() => {
     const p = window as unknown as Probe;
-    p.__keys = [] as number[];
     p.__tasks = [] as [number, number][];
     p.__saving = [] as [number, number][];
-    // Key press (the event's own time stamp) to the frame that follows it.
-    document.addEventListener(
-      "keydown",
-      (event) =>
-        requestAnimationFrame(() =>
-          setTimeout(() => (p.__keys as number[]).push(performance.now() - event.timeStamp)),
-        ),
-      true,
-    );
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) {
         (p.__tasks as [number, number][]).push([entry.startTime, entry.duration]);
@@ -173,31 +214,62 @@ async function measureTyping(service: Service, browser: Browser, size: number) {
   await last.waitFor({ timeout: 60_000 });
   await last.click();
   await page.keyboard.press("End");
-  await page.evaluate(() => (((window as unknown as Probe).__keys as number[]).length = 0));
-  for (let i = 0; i < KEYS; i++) {
-    await page.keyboard.press(i % 10 === 9 ? "Space" : "a");
-    // A pause now and then lets the automatic save run between keystrokes.
-    if (i % 20 === 19) await page.getByText(/^Enregistré à l'instant$/).waitFor();
+  // The badge itself is watched: a text search over a 50,000-character page would load the
+  // main thread the bench measures.
+  const status = (text: string) => page.locator('[data-testid="save-status"]', { hasText: text });
+  await status("Enregistré").waitFor();
+
+  /** Types `count` keys, lets the automatic save run, and returns their latencies. */
+  async function burst(count: number): Promise<number[]> {
+    // The page typed into is the active one: a page left in the background gets no frames.
+    await page.bringToFront();
+    const before = await keyCount(page);
+    for (let i = 0; i < count; i++) await page.keyboard.press(i % 10 === 9 ? "Space" : "a");
+    await status("Enregistré à l'instant").waitFor();
+    return keysSince(page, before, count);
   }
-  await page.getByText(/^Enregistré à l'instant$/).waitFor();
-  await page.waitForFunction(
-    (n) => ((window as unknown as Probe).__keys as number[]).length >= n,
-    KEYS,
-  );
-  const { keys, tasks, saving } = await page.evaluate(() => ({
-    keys: (window as unknown as Probe).__keys as number[],
-    tasks: (window as unknown as Probe).__tasks as [number, number][],
-    saving: (window as unknown as Probe).__saving as [number, number][],
-  }));
-  const duringSave = tasks
-    .filter(([start, duration]) => saving.some(([a, b]) => start < b && start + duration > a))
-    .map(([, duration]) => duration);
-  await context.close();
-  return {
-    p50: quantile(keys, 0.5),
-    p95: quantile(keys, 0.95),
-    longestSaveTask: duringSave.length ? Math.max(...duringSave) : 0,
-  };
+
+  /** The longest main-thread task that overlapped a save; closes the page. */
+  async function finish(): Promise<number> {
+    const { tasks, saving } = await page.evaluate(() => ({
+      tasks: (window as unknown as Probe).__tasks as [number, number][],
+      saving: (window as unknown as Probe).__saving as [number, number][],
+    }));
+    await context.close();
+    const duringSave = tasks
+      .filter(([start, duration]) => saving.some(([a, b]) => start < b && start + duration > a))
+      .map(([, duration]) => duration);
+    return duringSave.length ? Math.max(...duringSave) : 0;
+  }
+  return { burst, finish };
+}
+
+/** Both notes open side by side, typed into in alternate bursts so that load drift hits both. */
+async function measureTyping(service: Service, browser: Browser) {
+  const pages = [];
+  for (const size of NOTE_SIZES) pages.push(await openTyping(service, browser, size));
+  // A first burst in each, not counted: the code is compiled and the opened note settled.
+  for (const typing of pages) await typing.burst(KEYS);
+  const keys: number[][] = NOTE_SIZES.map(() => []);
+  const roundRatios: number[] = [];
+  for (let round = 0; round < TYPING_ROUNDS; round++) {
+    const p50s: number[] = [];
+    for (const [i, typing] of pages.entries()) {
+      const times = await typing.burst(KEYS);
+      keys[i].push(...times);
+      p50s.push(quantile(times, 0.5));
+    }
+    roundRatios.push(p50s[1] / p50s[0]);
+  }
+  const result: Record<number, { p50: number; p95: number; longestSaveTask: number }> = {};
+  for (const [i, size] of NOTE_SIZES.entries()) {
+    result[size] = {
+      p50: quantile(keys[i], 0.5),
+      p95: quantile(keys[i], 0.95),
+      longestSaveTask: await pages[i].finish(),
+    };
+  }
+  return { result, roundRatios };
 }
 
 async function measureList(service: Service, browser: Browser, size: number) {
@@ -227,44 +299,17 @@ async function measureList(service: Service, browser: Browser, size: number) {
     await page.waitForFunction(() => (window as unknown as Probe).__firstCard);
     paints.push(await page.evaluate(() => (window as unknown as Probe).__firstCard as number));
   }
-  const updates = await page.evaluate(async (query) => {
-    const input = document.querySelector<HTMLInputElement>(
-      'input[aria-label="Rechercher une note"]',
-    )!;
-    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-    const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
-    // The time of the list's next change after the keystroke, or null when it did not change.
-    const nextUpdate = () =>
-      new Promise<number | null>((resolve) => {
-        const observer = new MutationObserver(() => {
-          observer.disconnect();
-          clearTimeout(timeout);
-          resolve(performance.now());
-        });
-        observer.observe(document.body, { childList: true, subtree: true });
-        const timeout = setTimeout(() => {
-          observer.disconnect();
-          resolve(null);
-        }, 1_000);
-      });
-    const times: number[] = [];
-    for (let round = 0; round < 3; round++) {
-      for (let i = 1; i <= query.length; i++) {
-        const updated = nextUpdate();
-        const start = performance.now();
-        setValue.call(input, query.slice(0, i));
-        input.dispatchEvent(new Event("input", { bubbles: true }));
-        const at = await updated;
-        if (at !== null) times.push(at - start);
-        await frame();
-      }
-      setValue.call(input, "");
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-      await frame();
-      await frame();
-    }
-    return times;
-  }, QUERY);
+  // Real key presses in the search field, each timed to the frame painted after it.
+  await page.evaluate(installKeyProbe);
+  const search = page.getByLabel("Rechercher une note");
+  const keys: number[] = [];
+  for (let round = 0; round < 3; round++) {
+    await search.click();
+    const before = await keyCount(page);
+    for (const key of QUERY) await page.keyboard.press(key === " " ? "Space" : key);
+    keys.push(...(await keysSince(page, before, QUERY.length)));
+    await search.fill("");
+  }
   await context.close();
-  return { paint: quantile(paints, 0.5), update: quantile(updates, 0.5) };
+  return { paint: quantile(paints, 0.5), p50: quantile(keys, 0.5), p95: quantile(keys, 0.95) };
 }

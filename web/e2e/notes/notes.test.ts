@@ -176,6 +176,32 @@ describe("notes screen", () => {
     await page.getByTestId("task-card").filter({ hasText: "Appeler le fournisseur" }).waitFor();
   });
 
+  it("shows the header's voice, tags, sharing and comments entry points disabled, with a hint", async () => {
+    await page.getByRole("button", { name: "Nouvelle note" }).click();
+    await page
+      .getByRole("dialog", { name: "Choisir un modèle de note" })
+      .getByText("Note vierge", { exact: true })
+      .click();
+    const button = (name: string) => page.getByRole("button", { name, exact: true });
+    const hint = (name: string) => button(name).locator("xpath=..").getAttribute("title");
+    // An empty new note is not saved, so it has no id yet: voice waits, no sharing, no comments.
+    await button("Tags").waitFor();
+    for (const name of ["Note vocale", "Tags"]) expect(await button(name).isDisabled()).toBe(true);
+    expect(await hint("Note vocale")).toMatch(/une fois la note enregistrée/);
+    expect(await hint("Tags")).toMatch(/bientôt/);
+    expect(await button("Partager").count()).toBe(0);
+    expect(await button("Commentaires").count()).toBe(0);
+
+    await page.getByLabel("Titre").fill("Avec un identifiant");
+    await waitForBackend("Avec un identifiant", () => true);
+    await button("Partager").waitFor();
+    for (const name of ["Partager", "Commentaires", "Note vocale"]) {
+      expect(await button(name).isDisabled()).toBe(true);
+      expect(await hint(name)).toMatch(/bientôt/);
+    }
+    await backToList(page);
+  });
+
   it("two tabs on one note see each other's saved edits and lose no text", async () => {
     await newNote(page, "Note vierge", "Partagée");
     await editorBody(page).click();

@@ -11,6 +11,8 @@ export interface PagedGridProps<T> {
   resetKey: string;
   /** What the rest is called below the last card ("notes de plus…"). */
   moreLabel(count: number): string;
+  /** Cards per page (PAGE_SIZE unless said). */
+  pageSize?: number;
   className?: string;
   "data-testid"?: string;
 }
@@ -20,14 +22,15 @@ export function PagedGrid<T>({
   render,
   resetKey,
   moreLabel,
+  pageSize = PAGE_SIZE,
   className,
   "data-testid": testId,
 }: PagedGridProps<T>) {
-  const [shown, setShown] = useState(PAGE_SIZE);
+  const [shown, setShown] = useState(pageSize);
   const [pagedFor, setPagedFor] = useState(resetKey);
   if (pagedFor !== resetKey) {
     setPagedFor(resetKey);
-    setShown(PAGE_SIZE);
+    setShown(pageSize);
   }
   const end = useRef<HTMLDivElement>(null);
   const more = shown < items.length;
@@ -35,11 +38,11 @@ export function PagedGrid<T>({
   useEffect(() => {
     if (!more || !end.current) return;
     const observer = new IntersectionObserver((entries) => {
-      if (entries.some((e) => e.isIntersecting)) setShown((n) => n + PAGE_SIZE);
+      if (entries.some((e) => e.isIntersecting)) setShown((n) => n + pageSize);
     });
     observer.observe(end.current);
     return () => observer.disconnect();
-  }, [more, shown]);
+  }, [more, shown, pageSize]);
 
   return (
     <>

@@ -18,7 +18,7 @@ import { Select } from "../../ui/Select";
 import { FolderSelectorDialog } from "../organisation/FolderSelectorDialog";
 import { FolderTree } from "../organisation/FolderTree";
 import { NoteCard } from "./NoteCard";
-import { listNotes, type NoteSort } from "./noteList";
+import { createNoteFilter, sortNotes, type NoteSort } from "./noteList";
 import type { NoteTemplate } from "./noteTemplates";
 import { TemplateChooser } from "./TemplateChooser";
 
@@ -30,6 +30,9 @@ const SORTS = [
 ] as const;
 
 const NO_FOLDERS: string[] = [];
+// A window's worth of cards: a search keystroke mounts no more than the screen shows; the next
+// page follows as soon as the end of the grid is in view.
+const NOTES_PAGE = 24;
 
 type Open = { note?: Note; template?: NoteTemplate } | null;
 
@@ -66,9 +69,11 @@ export default function NotesPage() {
       .map(([noteId]) => noteId);
     return new Set(ids);
   }, [folderId, noteFolders]);
+  const sorted = useMemo(() => sortNotes(notes, sort), [notes, sort]);
+  const [filter] = useState(createNoteFilter);
   const visible = useMemo(
-    () => listNotes(notes, { search, sort, inFolder }),
-    [notes, search, sort, inFolder],
+    () => filter(sorted, { search, inFolder }),
+    [filter, sorted, search, inFolder],
   );
   const folderName = useMemo(() => new Map(folders.map((f) => [f.id, f.name])), [folders]);
   // Cards are memoised: a note in no folder gets the same empty list on every render.
@@ -185,6 +190,7 @@ export default function NotesPage() {
         <PagedGrid
           items={visible}
           resetKey={`${search}|${sort}|${folderId ?? ""}`}
+          pageSize={NOTES_PAGE}
           className="grid gap-4 md:grid-cols-2 xl:grid-cols-3"
           moreLabel={(n) => `${n} notes de plus…`}
           render={(note) => (

@@ -1,6 +1,6 @@
 // The template chooser of a new note: the six templates as cards (a click chooses one), and a
 // preview of a template's content rendered as markdown beside the list.
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import Markdown from "react-markdown";
 import remarkGfm from "remark-gfm";
 import { Check, Eye } from "lucide-react";
@@ -24,7 +24,8 @@ export interface TemplateChooserProps {
 
 export function TemplateChooser({ open, onOpenChange, onChoose }: TemplateChooserProps) {
   const [previewId, setPreviewId] = useState<string | null>(null);
-  const templates = noteTemplates();
+  // Dated on opening, and not worked out again at every render of the list behind the dialog.
+  const templates = useMemo(() => (open ? noteTemplates() : []), [open]);
   const preview = templates.find((t) => t.id === previewId);
   const close = (next: boolean) => {
     if (!next) setPreviewId(null);

@@ -13,19 +13,66 @@ export interface NoteQuery {
 
 const collator = new Intl.Collator("fr");
 
-export function listNotes(notes: readonly Note[], { search, sort, inFolder }: NoteQuery): Note[] {
-  const needle = search.trim() ? search.toLowerCase() : "";
-  const kept = notes.filter(
-    (note) =>
-      !note.deleted_at &&
-      (!inFolder || inFolder.has(note.id)) &&
-      (!needle ||
-        note.title.toLowerCase().includes(needle) ||
-        (note.content ?? "").toLowerCase().includes(needle)),
-  );
+/** The live notes in the chosen order: done once per change of the notes or of the order. */
+export function sortNotes(notes: readonly Note[], sort: NoteSort): Note[] {
+  const live = notes.filter((note) => !note.deleted_at);
   return sort === "title"
-    ? kept.sort((a, b) => collator.compare(a.title, b.title))
-    : kept.sort((a, b) => b.updated_at.getTime() - a.updated_at.getTime());
+    ? live.sort((a, b) => collator.compare(a.title, b.title))
+    : live.sort((a, b) => b.updated_at.getTime() - a.updated_at.getTime());
+}
+
+// A note's title and content in lower case, worked out once per note object (a changed note is a
+// new object): a search keystroke then only compares.
+const lowered = new WeakMap<Note, [string, string]>();
+function lowerText(note: Note): [string, string] {
+  let text = lowered.get(note);
+  if (!text) {
+    text = [note.title.toLowerCase(), (note.content ?? "").toLowerCase()];
+    lowered.set(note, text);
+  }
+  return text;
+}
+
+/** The sorted notes of the selected folder whose title or content holds the search text. */
+export function filterNotes(
+  sorted: readonly Note[],
+  { search, inFolder }: Omit<NoteQuery, "sort">,
+): Note[] {
+  const needle = search.trim() ? search.toLowerCase() : "";
+  if (!needle && !inFolder) return sorted as Note[];
+  return sorted.filter((note) => {
+    if (inFolder && !inFolder.has(note.id)) return false;
+    if (!needle) return true;
+    const [title, content] = lowerText(note);
+    return title.includes(needle) || content.includes(needle);
+  });
+}
+
+/**
+ * `filterNotes` with a memory of its last answer: a search text that extends the previous one (one
+ * more letter typed) is looked for only among the previous matches.
+ */
+export function createNoteFilter() {
+  let last: { sorted: readonly Note[]; query: Omit<NoteQuery, "sort">; result: Note[] } | null =
+    null;
+  return (sorted: readonly Note[], query: Omit<NoteQuery, "sort">): Note[] => {
+    const before = last?.query.search.trim() ? last.query.search.toLowerCase() : "";
+    const narrower =
+      last !== null &&
+      last.sorted === sorted &&
+      last.query.inFolder === query.inFolder &&
+      before !== "" &&
+      query.search.toLowerCase().startsWith(before);
+    const result = narrower
+      ? filterNotes(last!.result, { search: query.search })
+      : filterNotes(sorted, query);
+    last = { sorted, query, result };
+    return result;
+  };
+}
+
+export function listNotes(notes: readonly Note[], query: NoteQuery): Note[] {
+  return filterNotes(sortNotes(notes, query.sort), query);
 }
 
 const EXCERPT_LIMIT = 150;

@@ -4,7 +4,7 @@ import { describe, expect, it } from "vitest";
 import type { Note } from "../../store";
 import { ApiError } from "../../store";
 import { noteTemplates } from "./noteTemplates";
-import { excerpt, listNotes } from "./noteList";
+import { createNoteFilter, excerpt, listNotes, sortNotes } from "./noteList";
 import { commandFailure, extractedTaskToGeneratedTask } from "./editor/aiCommands";
 import { saveStatus } from "./editor/saveStatus";
 
@@ -59,6 +59,38 @@ describe("listNotes", () => {
     expect(ids({ search: "réunion", sort: "date" })).toEqual(["a"]);
     expect(ids({ search: "réunion", sort: "date", inFolder: new Set(["c"]) })).toEqual([]);
     expect(ids({ search: "  ", sort: "date" })).toEqual(["b", "a", "c"]);
+  });
+
+  it("searches a changed note by its new text", () => {
+    expect(listNotes(notes, { search: "rien", sort: "date" }).map((n) => n.id)).toEqual(["b"]);
+    const changed = notes.map((n) => (n.id === "b" ? { ...n, content: "Bilan" } : n));
+    expect(listNotes(changed, { search: "rien", sort: "date" })).toEqual([]);
+    expect(listNotes(changed, { search: "bilan", sort: "date" }).map((n) => n.id)).toEqual(["b"]);
+  });
+
+  it("typed letter by letter, forward and back, finds what a fresh search finds", () => {
+    const filter = createNoteFilter();
+    const sorted = sortNotes(notes, "date");
+    const inFolder = new Set(["a", "b"]);
+    const steps: [string, ReadonlySet<string> | undefined][] = [
+      ["r", undefined],
+      ["ré", undefined],
+      ["réu", undefined],
+      ["ré", undefined],
+      ["r", inFolder],
+      ["ri", inFolder],
+      ["r", inFolder],
+      ["re", undefined],
+      ["R", undefined],
+      ["", undefined],
+      ["e", undefined],
+      ["e ", undefined],
+      ["e r", undefined],
+    ];
+    for (const [search, folder] of steps) {
+      const fresh = listNotes(notes, { search, sort: "date", inFolder: folder });
+      expect(filter(sorted, { search, inFolder: folder }), search).toEqual(fresh);
+    }
   });
 
   it("sorts by title in French order, the empty title first", () => {

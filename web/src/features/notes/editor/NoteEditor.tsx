@@ -1,6 +1,8 @@
 // The note editor: one note's title and block document (BlockNote), saved one second after the
-// last change, the AI writing commands, and the note's live channel. Loaded in its own chunk.
+// last change, the AI writing commands, and the note's live channel; the header also holds the
+// entry points of voice notes, tags, sharing and comments. Loaded in its own chunk.
 import "@blocknote/mantine/style.css";
+import "./editor.css";
 import { useEffect, useRef, useState } from "react";
 import { ArrowLeft, Save } from "lucide-react";
 import { toast } from "sonner";
@@ -16,6 +18,7 @@ import { Button } from "../../../ui/Button";
 import { Input } from "../../../ui/Input";
 import type { NoteTemplate } from "../noteTemplates";
 import { AiMenu } from "./AiMenu";
+import { ShareAndComments, TagsToggle, VoiceNoteButton } from "./ComingSoon";
 import { saveStatus } from "./saveStatus";
 import { TaskPreviewDialog } from "./TaskPreviewDialog";
 import { useAutosave } from "./useAutosave";
@@ -80,6 +83,7 @@ export default function NoteEditor({ note, template, folderId, onClose }: NoteEd
       }
     })().finally(() => {
       loading.current = false;
+      if (!cancelled) void saver.primeMarkdown(() => !cancelled);
     });
     const focus = setTimeout(() => editor.focus(), 100);
     return () => {
@@ -142,6 +146,8 @@ export default function NoteEditor({ note, template, folderId, onClose }: NoteEd
           onOpen={ai.captureSelection}
           onCommand={(command) => void ai.run(command)}
         />
+        <VoiceNoteButton saved={noteId !== null} />
+        <TagsToggle />
         <Button
           size="sm"
           title="Enregistrer maintenant"
@@ -150,6 +156,7 @@ export default function NoteEditor({ note, template, folderId, onClose }: NoteEd
         >
           <Save /> {autosave.saving ? "Enregistrement..." : "Enregistrer"}
         </Button>
+        {noteId !== null && <ShareAndComments />}
       </header>
       {saver.deletedElsewhere && (
         <Alert tone="warning" className="mx-4 mt-2 flex flex-wrap items-center gap-2">

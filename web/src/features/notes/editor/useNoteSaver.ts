@@ -1,10 +1,11 @@
 // What one save of the editor writes: the title, the markdown rendering and the wrapped block
 // document, as an update of the open note or, the first time, a new note with a fresh id. It also
 // notices when the open note was deleted on another device, and can bring it back.
-import { useLayoutEffect, useRef, useState } from "react";
+import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import type { BlockNoteEditor } from "@blocknote/core";
 import { serializeBlocks, useNoteStore, type Note, type WrappedBlocks } from "../../../store";
+import { createMarkdownRenderer } from "./markdownRuns";
 
 export interface NoteSaverInputs {
   editor: BlockNoteEditor;
@@ -34,6 +35,10 @@ export function useNoteSaver({
   const [noteId, setNoteId] = useState<string | null>(note?.id ?? null);
   const id = useRef(note?.id ?? null);
   const titleNow = useRef(title);
+  const renderer = useMemo(
+    () => createMarkdownRenderer((blocks) => editor.blocksToMarkdownLossy(blocks)),
+    [editor],
+  );
   useLayoutEffect(() => {
     titleNow.current = title;
   }, [title]);
@@ -45,11 +50,11 @@ export function useNoteSaver({
 
   async function save(manual: boolean): Promise<boolean> {
     // A snapshot, then its conversions in separate tasks, so that typing in a long note is never
-    // held up by one long save.
+    // held up by one long save; the markdown is rendered again only for the blocks that changed.
     const blocks = editor.document;
     const title = titleNow.current;
     await nextTask();
-    const markdown = editor.blocksToMarkdownLossy(blocks);
+    const markdown = renderer.markdown(blocks);
     if (!title.trim() && !markdown.trim()) return false;
     await nextTask();
     const doc = serializeBlocks(blocks);
@@ -97,5 +102,8 @@ export function useNoteSaver({
     }
   }
 
-  return { noteId, save, deletedElsewhere, restore };
+  /** Renders the opened document's markdown ahead, a block at a time, while `wanted` holds. */
+  const primeMarkdown = (wanted: () => boolean) => renderer.prime(editor.document, wanted);
+
+  return { noteId, save, deletedElsewhere, restore, primeMarkdown };
 }
