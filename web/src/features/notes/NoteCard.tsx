@@ -38,7 +38,7 @@ export const NoteCard = memo(function NoteCard({
   return (
     <article
       data-testid="note-card"
-      className="grid cursor-pointer content-start gap-2 rounded-lg border bg-card p-4 transition-shadow hover:shadow-md"
+      className="grid cursor-pointer grid-cols-[minmax(0,1fr)] content-start gap-2 rounded-lg border bg-card p-4 transition-shadow hover:shadow-md"
       onClick={() => onOpen(note)}
     >
       <div className="flex items-start justify-between gap-2">
