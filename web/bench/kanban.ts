@@ -1,0 +1,212 @@
+// Benchmark of the kanban screen (/kanban) in Chromium against a local service serving web/dist,
+// with a board of 2,000 cards over 6 columns against one of 50 in the same run: navigation to the
+// board painted with its cards; a keyboard drag's drop to the frame after the card shows, written,
+// in its new column; and the export of the large board in each format, with whether the dialog
+// showed its busy state meanwhile.
+import type { Page } from "playwright-core";
+import {
+  firstPaint,
+  median,
+  percentile,
+  putRecords,
+  signedInPage,
+  withServiceAndBrowser,
+  type Service,
+} from "./support";
+
+const SIZES = [50, 2_000];
+const COLUMNS = ["Backlog", "To Do", "In Progress", "Review", "Testing", "Done"];
+const ROUNDS = 5;
+const MOVES = 12;
+const FORMATS = ["JSON", "CSV", "Markdown", "PNG", "PDF"];
+const EXPORT_TIMEOUT = 60_000;
+
+export async function main(): Promise<void> {
+  await withServiceAndBrowser(async (service, browser) => {
+    const paints: number[] = [];
+    for (const size of SIZES) {
+      const { page, userId, close } = await signedInPage(
+        service,
+        browser,
+        `kanban-${size}`,
+        '[data-testid="kanban-card"]',
+      );
+      try {
+        await seedBoard(service, page, userId, size);
+        const rounds: number[] = [];
+        for (let round = 0; round < ROUNDS; round++) {
+          rounds.push(await firstPaint(page, `${service.url}/kanban`));
+        }
+        paints.push(median(rounds));
+        const moves = await dropTimes(page);
+        console.log(
+          `kanban ${size} cards: board painted ${median(rounds).toFixed(1)} ms ` +
+            `(median of ${ROUNDS}), drop to repaint p50 ${median(moves).toFixed(1)} ms, ` +
+            `p95 ${percentile(moves, 0.95).toFixed(1)} ms (${moves.length} moves)`,
+        );
+        if (size === SIZES.at(-1)) await exportTimes(page, size);
+      } finally {
+        await close();
+      }
+    }
+    console.log(
+      `board paint ratio ${SIZES.at(-1)}/${SIZES[0]}: ${(paints[1] / paints[0]).toFixed(2)} ` +
+        `(goal ≤ 2; drop p50 goal ≤ 16.7 ms)`,
+    );
+  });
+}
+
+/** A default board of six columns with `size` tasks dealt round them, in the local database. */
+async function seedBoard(service: Service, page: Page, userId: string, size: number) {
+  await page.goto(`${service.url}/kanban`);
+  await page.getByRole("heading", { name: "Kanban Board" }).waitFor({ timeout: 60_000 });
+  const at = new Date(Date.UTC(2026, 0, 1));
+  const stamps = { user_id: userId, version: 1, created_at: at, updated_at: at, synced: true };
+  const board = {
+    ...stamps,
+    id: crypto.randomUUID(),
+    title: "Bench",
+    description: null,
+    color: "#3b82f6",
+    is_default: true,
+    template_type: null,
+  };
+  const columns = COLUMNS.map((title, position) => ({
+    ...stamps,
+    id: crypto.randomUUID(),
+    board_id: board.id,
+    title,
+    position,
+    color: "#64748b",
+    wip_limit: null,
+    is_done_column: position === COLUMNS.length - 1,
+  }));
+  const tasks = Array.from({ length: size }, (_, i) => ({
+    ...stamps,
+    id: crypto.randomUUID(),
+    title: `Tâche ${i}`,
+    description: i % 2 ? `Description de la tâche numéro ${i}` : null,
+    status: i % COLUMNS.length === COLUMNS.length - 1 ? "done" : "todo",
+    priority: (["low", "medium", "high"] as const)[i % 3],
+    tags: i % 4 ? [] : ["travail"],
+    ai_prompts: [],
+    board_id: board.id,
+    column_id: columns[i % COLUMNS.length].id,
+    board_position: Math.floor(i / COLUMNS.length),
+  }));
+  await putRecords(page, { boards: [board], board_columns: columns, tasks });
+}
+
+/**
+ * Keyboard drags of a card from one column to the next: picked up, moved right,
+ * then timed from the drop's key to the frame after the card shows in the second column, no
+ * longer dragged and marked as written locally (not yet synced).
+ */
+async function dropTimes(page: Page): Promise<number[]> {
+  await page.getByTestId("kanban-card").first().waitFor();
+  return page.evaluate(async (moves) => {
+    const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+    const until = async (ready: () => boolean, what: string) => {
+      const deadline = performance.now() + 30_000;
+      while (!ready()) {
+        if (performance.now() > deadline) throw new Error(`never ${what}`);
+        await frame();
+      }
+    };
+    const key = (target: EventTarget, code: string) =>
+      target.dispatchEvent(
+        new KeyboardEvent("keydown", { code, key: code === "Space" ? " " : code, bubbles: true }),
+      );
+    const columns = [...document.querySelectorAll('[data-testid="kanban-column"]')];
+    const times: number[] = [];
+    for (let round = 0; round < moves; round++) {
+      // Between the columns in view (the keyboard does not scroll the row to the others).
+      const [from, to] = columns.slice(round % 2);
+      // A card not moved yet, so that its unsynced mark tells of this move's write.
+      const card = [...from.querySelectorAll<HTMLElement>('[data-testid="kanban-card"]')].find(
+        (card) => !card.querySelector('[aria-label="Non synchronisé"]'),
+      )!;
+      const id = card.dataset.taskId!;
+      const grip = card.querySelector<HTMLButtonElement>('button[aria-label^="Déplacer"]')!;
+      // Picked up once shown as dragged (a pick-up during the last drop's animation is ignored).
+      await until(() => {
+        if (card.classList.contains("opacity-50")) return true;
+        grip.focus();
+        key(grip, "Space");
+        return false;
+      }, `picked up card ${round}`);
+      key(document, "ArrowRight");
+      await until(
+        () => Boolean(to.querySelector(`[data-task-id="${id}"]`)),
+        `moved card ${round} over the next column`,
+      );
+      await frame();
+      // The card's write is done once the store shows it unsynced, in place and no longer dragged.
+      const placed = () => {
+        const moved = to.querySelector(`[data-task-id="${id}"]`);
+        return Boolean(
+          moved &&
+          !moved.classList.contains("opacity-50") &&
+          moved.querySelector('[aria-label="Non synchronisé"]'),
+        );
+      };
+      const shown = new Promise<number>((resolve) => {
+        const check = () => {
+          if (!placed()) return false;
+          observer.disconnect();
+          requestAnimationFrame(() => setTimeout(() => resolve(performance.now())));
+          return true;
+        };
+        const observer = new MutationObserver(check);
+        observer.observe(document.body, { childList: true, subtree: true, attributes: true });
+      });
+      const start = performance.now();
+      key(document, "Space");
+      times.push((await shown) - start);
+      await frame();
+    }
+    return times;
+  }, MOVES);
+}
+
+/** Each format exported from the dialog: click to the dialog closing, and whether it showed busy. */
+async function exportTimes(page: Page, size: number) {
+  for (const format of FORMATS) {
+    await page.getByRole("button", { name: "Export", exact: true }).click();
+    const dialog = page.getByRole("dialog", { name: "Export Board" });
+    await dialog.getByRole("radio", { name: new RegExp(format) }).click();
+    const download = page.waitForEvent("download", { timeout: EXPORT_TIMEOUT });
+    const timing = page.evaluate(
+      (timeout) =>
+        new Promise<{ ms: number; busyShown: boolean; done: boolean }>((resolve) => {
+          const dialog = document.querySelector('[role="dialog"]')!;
+          const button = [...dialog.querySelectorAll("button")].find(
+            (b) => b.textContent === "Export",
+          )!;
+          let busyShown = false;
+          const finish = (done: boolean) => {
+            observer.disconnect();
+            clearTimeout(timer);
+            resolve({ ms: performance.now() - start, busyShown, done });
+          };
+          const observer = new MutationObserver(() => {
+            if (dialog.textContent?.includes("Exporting...")) busyShown = true;
+            if (!document.body.contains(dialog)) finish(true);
+          });
+          observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+          const timer = setTimeout(() => finish(false), timeout);
+          const start = performance.now();
+          button.click();
+        }),
+      EXPORT_TIMEOUT,
+    );
+    const [{ ms, busyShown, done }, file] = await Promise.all([timing, download.catch(() => null)]);
+    console.log(
+      `kanban export of ${size} cards as ${format}: ` +
+        (done && file ? `${ms.toFixed(0)} ms` : `not done after ${ms.toFixed(0)} ms`) +
+        `, busy state ${busyShown ? "shown" : "NOT shown"}`,
+    );
+    // Still running: the dialog stays busy, so the formats after it cannot be tried.
+    if (!done) break;
+  }
+}
