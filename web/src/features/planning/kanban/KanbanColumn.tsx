@@ -1,6 +1,8 @@
 // One column of the board: header with colour, title, card count against the WIP limit and menu;
 // the cards in a sortable list; the column area itself is a drop target ("column-" + id).
-import { memo } from "react";
+// A long column mounts its cards a page at a time, as its end nears the screen: every mounted
+// card is a sortable that re-renders on each step of a drag.
+import { memo, useEffect, useRef, useState } from "react";
 import { useDroppable } from "@dnd-kit/core";
 import { SortableContext, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { AlertTriangle, MoreHorizontal, Plus } from "lucide-react";
@@ -16,6 +18,28 @@ import {
 import { KanbanCard } from "./KanbanCard";
 
 export const columnTargetId = (id: string) => `column-${id}`;
+
+const PAGE = 20;
+
+/** The first cards of `count`, a page more each time the returned marker comes near the screen. */
+function useGrowingWindow(count: number) {
+  const [shown, setShown] = useState(PAGE);
+  const marker = useRef<HTMLDivElement>(null);
+  const more = shown < count;
+  useEffect(() => {
+    const node = marker.current;
+    if (!node || !more) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((entry) => entry.isIntersecting)) setShown((n) => n + PAGE);
+      },
+      { rootMargin: "800px" },
+    );
+    observer.observe(node);
+    return () => observer.disconnect();
+  }, [more, shown]);
+  return { shown, marker, more };
+}
 
 export interface KanbanColumnProps {
   column: BoardColumn;
@@ -40,6 +64,8 @@ export const KanbanColumn = memo(function KanbanColumn({
     id: columnTargetId(column.id),
     data: { columnId: column.id },
   });
+  const { shown, marker, more } = useGrowingWindow(cards.length);
+  const visible = cards.length > shown ? cards.slice(0, shown) : cards;
   const limit = wipLimitOf(column);
   const over = limit !== undefined && cards.length > limit;
   return (
@@ -93,11 +119,11 @@ export const KanbanColumn = memo(function KanbanColumn({
       </header>
       <SortableContext
         id={column.id}
-        items={cards.map((task) => sortableIdOf(task, column.id))}
+        items={visible.map((task) => sortableIdOf(task, column.id))}
         strategy={verticalListSortingStrategy}
       >
         <div className="grid min-h-16 content-start gap-2 overflow-y-auto">
-          {cards.map((task) => (
+          {visible.map((task) => (
             <KanbanCard
               key={task.id}
               task={task}
@@ -106,6 +132,7 @@ export const KanbanColumn = memo(function KanbanColumn({
               onOpen={onOpenTask}
             />
           ))}
+          {more && <div ref={marker} aria-hidden className="h-px" />}
           {cards.length === 0 && (
             <div className="grid justify-items-center gap-2 py-4 text-sm text-muted-foreground">
               Aucune tâche
