@@ -272,8 +272,9 @@ describe("writes", () => {
       .select("id, name");
     expect(upserted.status).toBe(200); // it changed an existing row
     expect([upserted.count, upserted.data]).toEqual([1, [{ id: 51, name: "Ed" }]]);
-    const created = await db.from("chat_users").upsert({ id: 52, name: "Fa" });
-    expect(created.status).toBe(201);
+    // `*` names the table's columns only, whatever the service tracks about the upsert.
+    const created = await db.from("chat_users").upsert({ id: 52, name: "Fa" }).select("*");
+    expect([created.status, created.data]).toEqual([201, [{ id: 52, name: "Fa", profile: null }]]);
 
     const deleted = await db.from("chat_users").delete({ count: "exact" }).gte("id", 50);
     expect([deleted.status, deleted.count]).toEqual([204, 3]);

@@ -15,8 +15,13 @@ export function CardHeader({ className, ...props }: ComponentProps<"div">) {
   return <div className={cn("flex flex-col gap-1.5 p-6", className)} {...props} />;
 }
 
-export function CardTitle({ className, ...props }: ComponentProps<"h1">) {
-  return <h1 className={cn("text-2xl font-semibold tracking-tight", className)} {...props} />;
+/** A card's heading: a section heading by default; a card that is the whole page passes `as="h1"`. */
+export function CardTitle({
+  as: Heading = "h3",
+  className,
+  ...props
+}: ComponentProps<"h1"> & { as?: "h1" | "h2" | "h3" }) {
+  return <Heading className={cn("text-2xl font-semibold tracking-tight", className)} {...props} />;
 }
 
 export function CardDescription({ className, ...props }: ComponentProps<"p">) {

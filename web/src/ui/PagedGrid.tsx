@@ -12,9 +12,17 @@ export interface PagedGridProps<T> {
   /** What the rest is called below the last card ("notes de plus…"). */
   moreLabel(count: number): string;
   className?: string;
+  "data-testid"?: string;
 }
 
-export function PagedGrid<T>({ items, render, resetKey, moreLabel, className }: PagedGridProps<T>) {
+export function PagedGrid<T>({
+  items,
+  render,
+  resetKey,
+  moreLabel,
+  className,
+  "data-testid": testId,
+}: PagedGridProps<T>) {
   const [shown, setShown] = useState(PAGE_SIZE);
   const [pagedFor, setPagedFor] = useState(resetKey);
   if (pagedFor !== resetKey) {
@@ -35,7 +43,9 @@ export function PagedGrid<T>({ items, render, resetKey, moreLabel, className }: 
 
   return (
     <>
-      <div className={className}>{items.slice(0, shown).map(render)}</div>
+      <div data-testid={testId} className={className}>
+        {items.slice(0, shown).map(render)}
+      </div>
       {more && (
         <div ref={end} className="py-4 text-center text-sm text-muted-foreground">
           {moreLabel(items.length - shown)}

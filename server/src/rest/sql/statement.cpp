@@ -65,6 +65,27 @@ Statement read_statement(const Plan& p) {
     return {std::move(text), b.take()};
 }
 
+/// The select list with every `*` (and an empty list) spelt out as the table's columns: an
+/// upsert's source also carries its inserted flag, which must stay out of the answer.
+std::vector<SelectItem> without_star(const Plan& p) {
+    std::vector<SelectItem> items;
+    auto columns = [&] {
+        for (const auto& c : p.relation->columns) {
+            SelectItem item;
+            item.column = c.name;
+            items.push_back(std::move(item));
+        }
+    };
+    if (p.query.select.empty()) columns();
+    for (const auto& item : p.query.select) {
+        if (item.star)
+            columns();
+        else
+            items.push_back(item);
+    }
+    return items;
+}
+
 /// The answer of a write: the changed rows through the select list, and their number as the
 /// total when a count is asked for.
 std::string returning_tail(const Plan& p, bool representation, Builder& b) {
@@ -72,15 +93,7 @@ std::string returning_tail(const Plan& p, bool representation, Builder& b) {
     bool upsert =
         p.action == Action::insert && p.prefer.resolution != Preferences::Resolution::none;
     if (representation) {
-        // An upsert's source carries its inserted flag, so `*` is spelt out as the columns.
-        std::vector<SelectItem> all;
-        if (upsert && p.query.select.empty())
-            for (const auto& c : p.relation->columns) {
-                SelectItem item;
-                item.column = c.name;
-                all.push_back(std::move(item));
-            }
-        Projection proj = project(all.empty() ? p.query.select : all, "pgrst_source", b);
+        Projection proj = project(upsert ? without_star(p) : p.query.select, "pgrst_source", b);
         rows = proj.columns + " FROM pgrst_source" + proj.joins;
     } else {
         rows += " FROM pgrst_source";

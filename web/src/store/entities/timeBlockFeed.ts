@@ -24,6 +24,9 @@ export async function revokeCalendarFeed(): Promise<void> {
 
 /** When the current address was made, or null without one. */
 export async function calendarFeedCreatedAt(): Promise<Date | null> {
+  // Signed out, there is no address to ask about (and the procedure is for signed-in users only).
+  const { data } = await getSupabase().auth.getSession();
+  if (!data.session) return null;
   const at = answered(await getSupabase().rpc("calendar_feed_created_at")) as string | null;
   return at ? new Date(at) : null;
 }
