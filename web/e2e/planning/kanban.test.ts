@@ -4,7 +4,7 @@
 // the five exports checked as files.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import Papa from "papaparse";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
@@ -87,6 +87,17 @@ beforeAll(async () => {
   await page.getByText("Aucun board Kanban").waitFor({ timeout: 60_000 });
 });
 
+// A test that stopped mid-drag or mid-dialog leaves the drag overlay or the dialog over the board;
+// the next one starts from a freshly loaded board instead.
+afterEach(async () => {
+  await context.setOffline(false);
+  const leftOver = page.locator('[aria-pressed="true"], [role="dialog"], [role="menu"]');
+  if ((await leftOver.count()) === 0) return;
+  await page.mouse.up();
+  await page.reload();
+  await page.getByRole("heading", { name: "Kanban Board" }).waitFor();
+});
+
 afterAll(async () => {
   await context?.close();
   await browser?.close();
@@ -147,9 +158,10 @@ describe("kanban screen", () => {
     const grip = card("Beta").getByRole("button", { name: "Déplacer Beta" });
     await grip.focus();
     await page.keyboard.press("Space");
-    // The live region tells what the keyboard drag is over.
-    await page.getByText(/« Beta »/).waitFor({ state: "attached" });
+    await eventually(() => grip.getAttribute("aria-pressed")).toBe("true");
     await page.keyboard.press("ArrowRight");
+    // The live region tells what the keyboard drag is over: the next column's first card, then
+    // (once the card has moved there in memory) the column itself.
     await page
       .getByText(/Au-dessus de (la colonne « In Progress »|la tâche « Alpha »)/)
       .waitFor({ state: "attached" });
