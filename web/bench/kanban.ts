@@ -1,8 +1,8 @@
 // Benchmark of the kanban screen (/kanban) in Chromium against a local service serving web/dist,
 // with a board of 2,000 cards over 6 columns against one of 50 in the same run: navigation to the
-// board painted with its cards; a keyboard drag's drop to the frame after the card shows, written,
-// in its new column; and the export of the large board in each format, with whether the dialog
-// showed its busy state meanwhile.
+// board painted with its cards; a keyboard drag's drop to the frame after the card shows, marked
+// unsynced, in its new column, and to its local write stored; and the export of the large board
+// in each format (the pictures hold every card), with whether the dialog showed its busy state.
 import type { Page } from "playwright-core";
 import {
   firstPaint,
@@ -38,11 +38,12 @@ export async function main(): Promise<void> {
           rounds.push(await firstPaint(page, `${service.url}/kanban`));
         }
         paints.push(median(rounds));
-        const moves = await dropTimes(page);
+        const { painted, stored } = await dropTimes(page);
         console.log(
           `kanban ${size} cards: board painted ${median(rounds).toFixed(1)} ms ` +
-            `(median of ${ROUNDS}), drop to repaint p50 ${median(moves).toFixed(1)} ms, ` +
-            `p95 ${percentile(moves, 0.95).toFixed(1)} ms (${moves.length} moves)`,
+            `(median of ${ROUNDS}), drop to repaint p50 ${median(painted).toFixed(1)} ms, ` +
+            `p95 ${percentile(painted, 0.95).toFixed(1)} ms, drop to local write stored ` +
+            `p50 ${median(stored).toFixed(1)} ms (${painted.length} moves)`,
         );
         if (size === SIZES.at(-1)) await exportTimes(page, size);
       } finally {
@@ -97,18 +98,24 @@ async function seedBoard(service: Service, page: Page, userId: string, size: num
   await putRecords(page, { boards: [board], board_columns: columns, tasks });
 }
 
+/** Per move: drop to the frame showing the card in place, and drop to its local write stored. */
+interface DropTimes {
+  painted: number[];
+  stored: number[];
+}
+
 /**
- * Keyboard drags of a card from one column to the next: picked up, moved right,
- * then timed from the drop's key to the frame after the card shows in the second column, no
- * longer dragged and marked as written locally (not yet synced).
+ * Keyboard drags of a card from one column to the next: picked up, moved right, then timed from
+ * the drop's key to the frame after the card shows in the second column, no longer dragged and
+ * marked unsynced; and to the local database holding the card in that column.
  */
-async function dropTimes(page: Page): Promise<number[]> {
+async function dropTimes(page: Page): Promise<DropTimes> {
   await page.getByTestId("kanban-card").first().waitFor();
   return page.evaluate(async (moves) => {
     const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
-    const until = async (ready: () => boolean, what: string) => {
+    const until = async (ready: () => boolean | Promise<boolean>, what: string) => {
       const deadline = performance.now() + 30_000;
-      while (!ready()) {
+      while (!(await ready())) {
         if (performance.now() > deadline) throw new Error(`never ${what}`);
         await frame();
       }
@@ -117,16 +124,32 @@ async function dropTimes(page: Page): Promise<number[]> {
       target.dispatchEvent(
         new KeyboardEvent("keydown", { code, key: code === "Space" ? " " : code, bubbles: true }),
       );
-    const columns = [...document.querySelectorAll('[data-testid="kanban-column"]')];
-    const times: number[] = [];
+    const db = await new Promise<IDBDatabase>((resolve, reject) => {
+      const open = indexedDB.open("OrvantaDB");
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    });
+    const storedColumn = (id: string) =>
+      new Promise<string | undefined>((resolve, reject) => {
+        const get = db.transaction("tasks").objectStore("tasks").get(id);
+        get.onsuccess = () => resolve(get.result?.column_id);
+        get.onerror = () => reject(get.error);
+      });
+    const times: { painted: number[]; stored: number[] } = { painted: [], stored: [] };
+    const moved = new Set<string>();
     for (let round = 0; round < moves; round++) {
-      // Between the columns in view (the keyboard does not scroll the row to the others).
+      // Between the columns in view (the keyboard does not scroll the row to the others), found
+      // afresh each time in case the board was drawn again.
+      const columns = [...document.querySelectorAll<HTMLElement>('[data-testid="kanban-column"]')];
       const [from, to] = columns.slice(round % 2);
-      // A card not moved yet, so that its unsynced mark tells of this move's write.
+      // A card not moved yet (its unsynced mark may already show: a drop on a card renumbers the
+      // cards under it, each write marking its card).
       const card = [...from.querySelectorAll<HTMLElement>('[data-testid="kanban-card"]')].find(
-        (card) => !card.querySelector('[aria-label="Non synchronisé"]'),
-      )!;
+        (card) => !moved.has(card.dataset.taskId!),
+      );
+      if (!card) throw new Error(`no card left to move in round ${round}`);
       const id = card.dataset.taskId!;
+      moved.add(id);
       const grip = card.querySelector<HTMLButtonElement>('button[aria-label^="Déplacer"]')!;
       // Picked up once shown as dragged (a pick-up during the last drop's animation is ignored).
       await until(() => {
@@ -141,7 +164,6 @@ async function dropTimes(page: Page): Promise<number[]> {
         `moved card ${round} over the next column`,
       );
       await frame();
-      // The card's write is done once the store shows it unsynced, in place and no longer dragged.
       const placed = () => {
         const moved = to.querySelector(`[data-task-id="${id}"]`);
         return Boolean(
@@ -150,21 +172,31 @@ async function dropTimes(page: Page): Promise<number[]> {
           moved.querySelector('[aria-label="Non synchronisé"]'),
         );
       };
-      const shown = new Promise<number>((resolve) => {
+      const painted = new Promise<number>((resolve, reject) => {
         const check = () => {
-          if (!placed()) return false;
+          if (!placed()) return;
           observer.disconnect();
+          clearTimeout(timer);
           requestAnimationFrame(() => setTimeout(() => resolve(performance.now())));
-          return true;
         };
         const observer = new MutationObserver(check);
         observer.observe(document.body, { childList: true, subtree: true, attributes: true });
+        const timer = setTimeout(() => {
+          observer.disconnect();
+          reject(new Error(`card ${round} never shown in its new column`));
+        }, 30_000);
       });
       const start = performance.now();
       key(document, "Space");
-      times.push((await shown) - start);
+      times.painted.push((await painted) - start);
+      await until(
+        async () => (await storedColumn(id)) === to.dataset.columnId,
+        `stored card ${round}`,
+      );
+      times.stored.push(performance.now() - start);
       await frame();
     }
+    db.close();
     return times;
   }, MOVES);
 }

@@ -267,4 +267,43 @@ describe("board export", () => {
       expect(md.split("\n")).toContain(line);
     }
   });
+
+  it("draws every card of a long column into the picture and the PDF, not only those mounted", async () => {
+    const done = (await backendRows("board_columns")).find((c) => c.title === "Done")!;
+    const { error } = await backend.from("tasks").insert(
+      Array.from({ length: 60 }, (_, i) => ({
+        title: `Lot ${i + 1}`,
+        status: "done",
+        priority: "low",
+        board_id: done.board_id,
+        column_id: done.id,
+        board_position: i + 1,
+      })),
+    );
+    if (error) throw error;
+    await page.reload();
+    await column("Done").getByText("Lot 1", { exact: true }).waitFor();
+    const cards = column("Done").getByTestId("kanban-card");
+    const all = 61; // Beta and the lot
+    expect(await cards.count()).toBeLessThan(all);
+
+    const scale = await page.evaluate(() => window.devicePixelRatio);
+    const png = await download("Image");
+    const size = (file: string) =>
+      execFileSync("identify", ["-format", "%w %h", file]).toString().split(" ").map(Number);
+    const [width, height] = size(png.path);
+    // The board as it stands once scrolling has mounted every card of the column.
+    for (let tries = 0; (await cards.count()) < all && tries < 10; tries++) {
+      await cards.last().scrollIntoViewIfNeeded();
+    }
+    expect(await cards.count()).toBe(all);
+    const area = (await page.locator("#kanban-board-export").boundingBox())!;
+    expect(Math.abs(width - area.width * 2 * scale)).toBeLessThanOrEqual(2);
+    expect(Math.abs(height - area.height * 2 * scale)).toBeLessThanOrEqual(2);
+
+    const pdf = await download("PDF");
+    const images = execFileSync("pdfimages", ["-list", pdf.path]).toString().trim().split("\n");
+    expect(images).toHaveLength(3); // two heading lines and one image
+    expect(images[2].trim().split(/\s+/).slice(3, 5).map(Number)).toEqual([width, height]);
+  });
 });

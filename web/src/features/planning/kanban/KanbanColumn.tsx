@@ -1,7 +1,7 @@
 // One column of the board: header with colour, title, card count against the WIP limit and menu;
 // the cards in a sortable list; the column area itself is a drop target ("column-" + id).
 // A long column mounts its cards a page at a time, as its end nears the screen: every mounted
-// card is a sortable that re-renders on each step of a drag.
+// card is a sortable that re-renders on each step of a drag. A picture export mounts them all.
 import { memo, useEffect, useRef, useState } from "react";
 import { useDroppable } from "@dnd-kit/core";
 import { SortableContext, verticalListSortingStrategy } from "@dnd-kit/sortable";
@@ -15,15 +15,22 @@ import {
   DropdownMenuItem,
   DropdownMenuTrigger,
 } from "../../../ui/DropdownMenu";
+import { sameItems } from "./boardView";
 import { KanbanCard } from "./KanbanCard";
+import { useWholeBoard } from "./wholeBoard";
 
 export const columnTargetId = (id: string) => `column-${id}`;
 
 const PAGE = 20;
 
-/** The first cards of `count`, a page more each time the returned marker comes near the screen. */
+/**
+ * The first cards of `count`, a page more each time the returned marker comes near the screen;
+ * all of them while the whole board is shown.
+ */
 function useGrowingWindow(count: number) {
-  const [shown, setShown] = useState(PAGE);
+  const [page, setPage] = useState(PAGE);
+  const whole = useWholeBoard((s) => s.whole);
+  const shown = whole ? count : page;
   const marker = useRef<HTMLDivElement>(null);
   const more = shown < count;
   useEffect(() => {
@@ -31,7 +38,7 @@ function useGrowingWindow(count: number) {
     if (!node || !more) return;
     const observer = new IntersectionObserver(
       (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) setShown((n) => n + PAGE);
+        if (entries.some((entry) => entry.isIntersecting)) setPage((n) => n + PAGE);
       },
       { rootMargin: "800px" },
     );
@@ -50,6 +57,15 @@ export interface KanbanColumnProps {
   onEdit(column: BoardColumn): void;
   onDelete(column: BoardColumn): void;
 }
+
+/**
+ * Equal props, the cards compared one by one: the board makes new lists on every change, and a
+ * column whose cards did not change need not render again.
+ */
+const sameProps = (a: KanbanColumnProps, b: KanbanColumnProps) =>
+  (Object.keys(a) as (keyof KanbanColumnProps)[]).every((key) =>
+    key === "cards" ? sameItems(a.cards, b.cards) : a[key] === b[key],
+  );
 
 export const KanbanColumn = memo(function KanbanColumn({
   column,
@@ -74,6 +90,7 @@ export const KanbanColumn = memo(function KanbanColumn({
       aria-label={column.title}
       data-testid="kanban-column"
       data-column-id={column.id}
+      data-all-shown={visible.length === cards.length}
       className={cn(
         "flex max-h-full w-80 shrink-0 flex-col gap-2 rounded-lg border bg-muted/40 p-3",
         isOver && "ring-2 ring-primary",
@@ -148,4 +165,4 @@ export const KanbanColumn = memo(function KanbanColumn({
       </Button>
     </section>
   );
-});
+}, sameProps);

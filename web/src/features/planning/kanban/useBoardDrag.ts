@@ -114,9 +114,19 @@ export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
     }
   }
 
+  /**
+   * The drop's cards show in their new places at once, marked unsynced; the local writes and their
+   * pushes follow. A write that fails puts the board back as the local database holds it.
+   */
   async function write(writes: TaskWrite[]) {
-    const { updateTask } = useTaskStore.getState();
-    for (const { id, changes } of writes) await updateTask(id, changes);
+    const { moveTaskOptimistic, updateTask } = useTaskStore.getState();
+    for (const { id, changes } of writes) moveTaskOptimistic(id, { ...changes, synced: false });
+    try {
+      for (const { id, changes } of writes) await updateTask(id, changes);
+    } catch (error) {
+      void useTaskStore.getState().fetchTasks({ pull: false });
+      throw error;
+    }
   }
 
   async function onDragEnd({ active, over }: DragEndEvent) {
