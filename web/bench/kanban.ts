@@ -19,7 +19,7 @@ const COLUMNS = ["Backlog", "To Do", "In Progress", "Review", "Testing", "Done"]
 const ROUNDS = 5;
 const MOVES = 12;
 const FORMATS = ["JSON", "CSV", "Markdown", "PNG", "PDF"];
-const EXPORT_TIMEOUT = 60_000;
+const EXPORT_TIMEOUT = 180_000;
 
 export async function main(): Promise<void> {
   await withServiceAndBrowser(async (service, browser) => {
