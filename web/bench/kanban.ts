@@ -105,9 +105,9 @@ interface DropTimes {
 }
 
 /**
- * Keyboard drags of a card from one column to the next: picked up, moved right, then timed from
- * the drop's key to the frame after the card shows in the second column, no longer dragged and
- * marked unsynced; and to the local database holding the card in that column.
+ * Keyboard drags of a card between the first two columns: picked up, moved across, then timed
+ * from the drop's key to the frame after the card shows in the other column, no longer dragged
+ * and marked unsynced; and to the local database holding the card in that column.
  */
 async function dropTimes(page: Page): Promise<DropTimes> {
   await page.getByTestId("kanban-card").first().waitFor();
@@ -138,10 +138,12 @@ async function dropTimes(page: Page): Promise<DropTimes> {
     const times: { painted: number[]; stored: number[] } = { painted: [], stored: [] };
     const moved = new Set<string>();
     for (let round = 0; round < moves; round++) {
-      // Between the columns in view (the keyboard does not scroll the row to the others), found
-      // afresh each time in case the board was drawn again.
+      // Right from the first column to the second, then back left, found afresh each time in case
+      // the board was drawn again. A move right into a column past the middle of the row scrolls
+      // the row instead of moving the card, and is not what is timed here.
       const columns = [...document.querySelectorAll<HTMLElement>('[data-testid="kanban-column"]')];
-      const [from, to] = columns.slice(round % 2);
+      const rightwards = round % 2 === 0;
+      const [from, to] = rightwards ? [columns[0], columns[1]] : [columns[1], columns[0]];
       // A card not moved yet (its unsynced mark may already show: a drop on a card renumbers the
       // cards under it, each write marking its card).
       const card = [...from.querySelectorAll<HTMLElement>('[data-testid="kanban-card"]')].find(
@@ -158,7 +160,7 @@ async function dropTimes(page: Page): Promise<DropTimes> {
         key(grip, "Space");
         return false;
       }, `picked up card ${round}`);
-      key(document, "ArrowRight");
+      key(document, rightwards ? "ArrowRight" : "ArrowLeft");
       await until(
         () => Boolean(to.querySelector(`[data-task-id="${id}"]`)),
         `moved card ${round} over the next column`,
