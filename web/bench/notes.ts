@@ -11,6 +11,7 @@ import type { Browser, Page } from "playwright-core";
 import { startService } from "../../tests/support/service";
 import { createConfirmedUser, signInInMemory } from "../../tests/support/clients";
 import { launchBrowser } from "../../tests/support/browser";
+import { putRecords } from "./support";
 
 const LIST_SIZES = [100, 5_000];
 const NOTE_SIZES = [500, 50_000];
@@ -127,26 +128,13 @@ async function signedInPage(service: Service, browser: Browser, name: string) {
 
 /** Puts notes straight into the local database, as a device that has them already would. */
 function putNotes(page: Page, notes: Probe[]) {
-  return page.evaluate(
-    (notes) =>
-      new Promise<void>((resolve, reject) => {
-        const open = indexedDB.open("OrvantaDB");
-        open.onerror = () => reject(open.error);
-        open.onsuccess = () => {
-          const tx = open.result.transaction("notes", "readwrite");
-          for (const note of notes) {
-            tx.objectStore("notes").put({
-              ...note,
-              created_at: new Date(note.created_at as number),
-              updated_at: new Date(note.updated_at as number),
-            });
-          }
-          tx.oncomplete = () => resolve();
-          tx.onerror = () => reject(tx.error);
-        };
-      }),
-    notes,
-  );
+  return putRecords(page, {
+    notes: notes.map((note) => ({
+      ...note,
+      created_at: new Date(note.created_at as number),
+      updated_at: new Date(note.updated_at as number),
+    })),
+  });
 }
 
 function note(userId: string, i: number, title: string, content: string, blocks?: unknown[]) {

@@ -3,24 +3,22 @@
 // input to the list's update in the document (the work a keystroke costs, compared with the frame
 // budget) and input to the next frame (which also holds the wait for that frame), with 5,000
 // local tasks against 100 in the same run.
-import { existsSync } from "node:fs";
-import { fileURLToPath } from "node:url";
-import { startService } from "../../tests/support/service";
-import { createConfirmedUser, signInInMemory } from "../../tests/support/clients";
-import { launchBrowser } from "../../tests/support/browser";
+import type { Browser } from "playwright-core";
+import {
+  firstPaint,
+  median,
+  putRecords,
+  signedInPage,
+  withServiceAndBrowser,
+  type Service,
+} from "./support";
 
 const SIZES = [100, 5_000];
 const ROUNDS = 5;
 const QUERY = "tâche 4 rapport";
-const dist = fileURLToPath(new URL("../dist", import.meta.url));
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
 export async function main(): Promise<void> {
-  if (!existsSync(`${dist}/index.html`)) throw new Error("build web/dist first (npm run build)");
-  const service = await startService({ webRoot: dist });
-  const browser = await launchBrowser();
-  try {
+  await withServiceAndBrowser(async (service, browser) => {
     const results: Record<number, { paint: number; key: number; update: number }> = {};
     for (const size of SIZES) results[size] = await measure(service, browser, size);
     const [small, large] = SIZES.map((n) => results[n]);
@@ -35,77 +33,41 @@ export async function main(): Promise<void> {
       `first paint ratio 5000/100: ${(large.paint / small.paint).toFixed(2)} (goal < 2); ` +
         `keystroke at 5000: list updated ${large.update.toFixed(2)} ms median (goal < 16.7)`,
     );
-  } finally {
-    await browser.close();
-    await service.stop();
-  }
+  });
 }
 
-type Service = Awaited<ReturnType<typeof startService>>;
-
-async function measure(service: Service, browser: import("playwright-core").Browser, size: number) {
-  const email = `bench-tasks-${size}-${Date.now()}@example.test`;
-  const password = "bench password 1234";
-  await createConfirmedUser(service.url, service.serviceRoleKey, email, password);
-  const { userId, session } = await signInInMemory(service.url, service.anonKey, email, password);
-
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  await context.addInitScript((session) => {
-    if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", session);
-    // Records when the first task card enters the DOM, then waits for it to be painted.
-    new MutationObserver((_, observer) => {
-      if (!document.querySelector('[data-testid="task-card"]')) return;
-      observer.disconnect();
-      requestAnimationFrame(() =>
-        setTimeout(
-          () => ((window as unknown as { __firstCard: number }).__firstCard = performance.now()),
-        ),
-      );
-    }).observe(document, { childList: true, subtree: true });
-  }, session);
-  const page = await context.newPage();
+async function measure(service: Service, browser: Browser, size: number) {
+  const { page, userId, close } = await signedInPage(
+    service,
+    browser,
+    `tasks-${size}`,
+    '[data-testid="task-card"]',
+  );
   await page.goto(`${service.url}/tasks`);
   await page.getByRole("heading", { name: "Mes Tâches" }).waitFor({ timeout: 60_000 });
-  await page.evaluate(
-    ({ size, userId }) =>
-      new Promise<void>((resolve, reject) => {
-        const open = indexedDB.open("OrvantaDB");
-        open.onerror = () => reject(open.error);
-        open.onsuccess = () => {
-          const tx = open.result.transaction("tasks", "readwrite");
-          const store = tx.objectStore("tasks");
-          const base = Date.UTC(2025, 0, 1);
-          for (let i = 0; i < size; i++) {
-            const at = new Date(base + i * 60_000);
-            store.put({
-              id: crypto.randomUUID(),
-              user_id: userId,
-              title: `Tâche ${i} ${i % 7 === 0 ? "rapport" : "revue"}`,
-              description: `Description de la tâche numéro ${i}`,
-              status: (["todo", "in-progress", "done"] as const)[i % 3],
-              priority: (["low", "medium", "high"] as const)[i % 3],
-              tags: [],
-              ai_prompts: [],
-              version: 1,
-              created_at: at,
-              updated_at: at,
-              synced: true,
-            });
-          }
-          tx.oncomplete = () => resolve();
-          tx.onerror = () => reject(tx.error);
-        };
-      }),
-    { size, userId },
-  );
+  const base = Date.UTC(2025, 0, 1);
+  const tasks = Array.from({ length: size }, (_, i) => {
+    const at = new Date(base + i * 60_000);
+    return {
+      id: crypto.randomUUID(),
+      user_id: userId,
+      title: `Tâche ${i} ${i % 7 === 0 ? "rapport" : "revue"}`,
+      description: `Description de la tâche numéro ${i}`,
+      status: (["todo", "in-progress", "done"] as const)[i % 3],
+      priority: (["low", "medium", "high"] as const)[i % 3],
+      tags: [],
+      ai_prompts: [],
+      version: 1,
+      created_at: at,
+      updated_at: at,
+      synced: true,
+    };
+  });
+  await putRecords(page, { tasks });
 
   const paints: number[] = [];
   for (let round = 0; round < ROUNDS; round++) {
-    await page.goto(`${service.url}/tasks`);
-    await page.waitForFunction(() => (window as unknown as { __firstCard?: number }).__firstCard);
-    paints.push(
-      await page.evaluate(() => (window as unknown as { __firstCard: number }).__firstCard),
-    );
+    paints.push(await firstPaint(page, `${service.url}/tasks`));
   }
 
   const keys = await page.evaluate(async (query) => {
@@ -148,6 +110,6 @@ async function measure(service: Service, browser: import("playwright-core").Brow
     }
     return { times, updates };
   }, QUERY);
-  await context.close();
+  await close();
   return { paint: median(paints), key: median(keys.times), update: median(keys.updates) };
 }

@@ -4,7 +4,7 @@
 // the five exports checked as files.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import Papa from "papaparse";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
@@ -87,6 +87,17 @@ beforeAll(async () => {
   await page.getByText("Aucun board Kanban").waitFor({ timeout: 60_000 });
 });
 
+// A test that stopped mid-drag or mid-dialog leaves the drag overlay or the dialog over the board;
+// the next one starts from a freshly loaded board instead.
+afterEach(async () => {
+  await context.setOffline(false);
+  const leftOver = page.locator('[aria-pressed="true"], [role="dialog"], [role="menu"]');
+  if ((await leftOver.count()) === 0) return;
+  await page.mouse.up();
+  await page.reload();
+  await page.getByRole("heading", { name: "Kanban Board" }).waitFor();
+});
+
 afterAll(async () => {
   await context?.close();
   await browser?.close();
@@ -147,9 +158,10 @@ describe("kanban screen", () => {
     const grip = card("Beta").getByRole("button", { name: "Déplacer Beta" });
     await grip.focus();
     await page.keyboard.press("Space");
-    // The live region tells what the keyboard drag is over.
-    await page.getByText(/« Beta »/).waitFor({ state: "attached" });
+    await eventually(() => grip.getAttribute("aria-pressed")).toBe("true");
     await page.keyboard.press("ArrowRight");
+    // The live region tells what the keyboard drag is over: the next column's first card, then
+    // (once the card has moved there in memory) the column itself.
     await page
       .getByText(/Au-dessus de (la colonne « In Progress »|la tâche « Alpha »)/)
       .waitFor({ state: "attached" });
@@ -254,5 +266,44 @@ describe("board export", () => {
     for (const line of ["## To Do", "## In Progress (WIP: 0/1)", "## Done", "### ✅ Beta"]) {
       expect(md.split("\n")).toContain(line);
     }
+  });
+
+  it("draws every card of a long column into the picture and the PDF, not only those mounted", async () => {
+    const done = (await backendRows("board_columns")).find((c) => c.title === "Done")!;
+    const { error } = await backend.from("tasks").insert(
+      Array.from({ length: 60 }, (_, i) => ({
+        title: `Lot ${i + 1}`,
+        status: "done",
+        priority: "low",
+        board_id: done.board_id,
+        column_id: done.id,
+        board_position: i + 1,
+      })),
+    );
+    if (error) throw error;
+    await page.reload();
+    await column("Done").getByText("Lot 1", { exact: true }).waitFor();
+    const cards = column("Done").getByTestId("kanban-card");
+    const all = 61; // Beta and the lot
+    expect(await cards.count()).toBeLessThan(all);
+
+    const scale = await page.evaluate(() => window.devicePixelRatio);
+    const png = await download("Image");
+    const size = (file: string) =>
+      execFileSync("identify", ["-format", "%w %h", file]).toString().split(" ").map(Number);
+    const [width, height] = size(png.path);
+    // The board as it stands once scrolling has mounted every card of the column.
+    for (let tries = 0; (await cards.count()) < all && tries < 10; tries++) {
+      await cards.last().scrollIntoViewIfNeeded();
+    }
+    expect(await cards.count()).toBe(all);
+    const area = (await page.locator("#kanban-board-export").boundingBox())!;
+    expect(Math.abs(width - area.width * 2 * scale)).toBeLessThanOrEqual(2);
+    expect(Math.abs(height - area.height * 2 * scale)).toBeLessThanOrEqual(2);
+
+    const pdf = await download("PDF");
+    const images = execFileSync("pdfimages", ["-list", pdf.path]).toString().trim().split("\n");
+    expect(images).toHaveLength(3); // two heading lines and one image
+    expect(images[2].trim().split(/\s+/).slice(3, 5).map(Number)).toEqual([width, height]);
   });
 });

@@ -64,18 +64,35 @@ export interface BoardExportDialogProps {
   boardId: string;
 }
 
-/** The file of one format for the board as the stores hold it now. */
-async function buildFile(boardId: string, fmt: ExportFormat): Promise<FileToSave> {
+/** The steps of an export: the pictures draw the whole board, then encode it; then the save. */
+const STEPS: Record<ExportFormat, number> = { image: 3, pdf: 3, json: 2, csv: 2, markdown: 2 };
+
+/**
+ * The file of one format for the board as the stores hold it now; `step` is told of each step
+ * begun (from 1) and lets it paint before the step holds the thread.
+ */
+async function buildFile(
+  boardId: string,
+  fmt: ExportFormat,
+  step: (at: number) => Promise<void>,
+): Promise<FileToSave> {
   const board = useBoardStore.getState().getBoard(boardId);
   if (!board) throw new Error("Board not found");
   const columns = useBoardStore.getState().getColumnsForBoard(boardId);
   const tasks = exportedTasks(board, useTaskStore.getState().tasks);
   const name = exportFileName(board.title, fmt);
+  await step(1);
   switch (fmt) {
-    case "image":
-      return { name, type: "image/png", data: await pngBlob(await renderBoardArea()) };
-    case "pdf":
-      return { name, type: "application/pdf", data: boardPdf(board, await renderBoardArea()) };
+    case "image": {
+      const picture = await renderBoardArea();
+      await step(2);
+      return { name, type: "image/png", data: await pngBlob(picture) };
+    }
+    case "pdf": {
+      const picture = await renderBoardArea();
+      await step(2);
+      return { name, type: "application/pdf", data: boardPdf(board, picture) };
+    }
     case "json":
       return { name, type: "application/json", data: boardJson(board, columns, tasks) };
     case "csv":
@@ -91,16 +108,21 @@ async function buildFile(boardId: string, fmt: ExportFormat): Promise<FileToSave
 
 export default function BoardExportDialog({ open, onClose, boardId }: BoardExportDialogProps) {
   const [chosen, setChosen] = useState<ExportFormat>("image");
-  const [exporting, setExporting] = useState(false);
+  const [step, setStep] = useState<{ at: number; of: number } | null>(null);
+  const exporting = step !== null;
 
   async function run() {
-    setExporting(true);
+    const format = chosen;
+    const showStep = async (at: number) => {
+      setStep({ at, of: STEPS[format] });
+      // Let the step paint before a long render holds the thread.
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+    };
     try {
-      // Let the busy state paint before a long render holds the thread.
-      await new Promise((resolve) => requestAnimationFrame(resolve));
-      const file = await buildFile(boardId, chosen);
+      const file = await buildFile(boardId, format, showStep);
+      await showStep(STEPS[format]);
       if ((await saveFile(file)) === "cancelled") return;
-      toast.success(`Board exported as ${FORMATS.find((f) => f.key === chosen)!.done}`);
+      toast.success(`Board exported as ${FORMATS.find((f) => f.key === format)!.done}`);
       onClose();
     } catch (error) {
       toast.error(
@@ -109,7 +131,7 @@ export default function BoardExportDialog({ open, onClose, boardId }: BoardExpor
           : "Failed to export board",
       );
     } finally {
-      setExporting(false);
+      setStep(null);
     }
   }
 
@@ -144,7 +166,7 @@ export default function BoardExportDialog({ open, onClose, boardId }: BoardExpor
           </Button>
           <Button disabled={exporting} onClick={() => void run()} aria-busy={exporting}>
             {exporting && <Spinner className="size-4" />}
-            {exporting ? "Exporting..." : "Export"}
+            {step ? `Exporting... ${step.at}/${step.of}` : "Export"}
           </Button>
         </DialogFooter>
       </DialogContent>

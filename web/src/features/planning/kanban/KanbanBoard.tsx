@@ -1,6 +1,6 @@
 // The board view: the filter bar and the row of columns with their cards, drag and drop, and the
 // dialogs it opens (new task in a column, task editing, column creation and editing).
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { DndContext, DragOverlay, closestCorners } from "@dnd-kit/core";
 import { toast } from "sonner";
 import {
@@ -50,6 +50,11 @@ export default function KanbanBoard({ boardId }: KanbanBoardProps) {
   const tags = useMemo(() => tagsOf(mine), [mine]);
   const shown = useMemo(() => filterTasks(mine, filters), [mine, filters]);
   const cards = useMemo(() => cardsByColumn(shown, columns), [shown, columns]);
+  // Read by the column menu's delete, which stays the same function so that columns keep still.
+  const shownCards = useRef(cards);
+  useEffect(() => {
+    shownCards.current = cards;
+  }, [cards]);
   const drag = useBoardDrag({ boardTasks: mine, columns, cards });
 
   const openTask = useCallback((id: string) => setEditingId(id), []);
@@ -57,23 +62,20 @@ export default function KanbanBoard({ boardId }: KanbanBoardProps) {
     (task: Task, columnId: string) => sortableIdOf(task, columnId, columns),
     [columns],
   );
-  const deleteColumn = useCallback(
-    async (column: BoardColumn) => {
-      if ((cards.get(column.id)?.length ?? 0) > 0) {
-        toast.error("Impossible de supprimer", {
-          description: "Cette colonne contient des tâches. Déplacez-les d'abord.",
-        });
-        return;
-      }
-      try {
-        await useBoardStore.getState().deleteColumn(column.id);
-        toast.success("Colonne supprimée");
-      } catch {
-        toast.error("Erreur lors de la suppression");
-      }
-    },
-    [cards],
-  );
+  const deleteColumn = useCallback(async (column: BoardColumn) => {
+    if ((shownCards.current.get(column.id)?.length ?? 0) > 0) {
+      toast.error("Impossible de supprimer", {
+        description: "Cette colonne contient des tâches. Déplacez-les d'abord.",
+      });
+      return;
+    }
+    try {
+      await useBoardStore.getState().deleteColumn(column.id);
+      toast.success("Colonne supprimée");
+    } catch {
+      toast.error("Erreur lors de la suppression");
+    }
+  }, []);
 
   /** The task the form just made (the newest without a board) joins the column, at its end. */
   async function placeNewTask(column: BoardColumn) {

@@ -1,6 +1,8 @@
 // One column of the board: header with colour, title, card count against the WIP limit and menu;
 // the cards in a sortable list; the column area itself is a drop target ("column-" + id).
-import { memo } from "react";
+// A long column mounts its cards a page at a time, as its end nears the screen: every mounted
+// card is a sortable that re-renders on each step of a drag. A picture export mounts them all.
+import { memo, useEffect, useRef, useState } from "react";
 import { useDroppable } from "@dnd-kit/core";
 import { SortableContext, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { AlertTriangle, MoreHorizontal, Plus } from "lucide-react";
@@ -13,9 +15,38 @@ import {
   DropdownMenuItem,
   DropdownMenuTrigger,
 } from "../../../ui/DropdownMenu";
+import { sameItems } from "./boardView";
 import { KanbanCard } from "./KanbanCard";
+import { useWholeBoard } from "./wholeBoard";
 
 export const columnTargetId = (id: string) => `column-${id}`;
+
+const PAGE = 20;
+
+/**
+ * The first cards of `count`, a page more each time the returned marker comes near the screen;
+ * all of them while the whole board is shown.
+ */
+function useGrowingWindow(count: number) {
+  const [page, setPage] = useState(PAGE);
+  const whole = useWholeBoard((s) => s.whole);
+  const shown = whole ? count : page;
+  const marker = useRef<HTMLDivElement>(null);
+  const more = shown < count;
+  useEffect(() => {
+    const node = marker.current;
+    if (!node || !more) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((entry) => entry.isIntersecting)) setPage((n) => n + PAGE);
+      },
+      { rootMargin: "800px" },
+    );
+    observer.observe(node);
+    return () => observer.disconnect();
+  }, [more, shown]);
+  return { shown, marker, more };
+}
 
 export interface KanbanColumnProps {
   column: BoardColumn;
@@ -26,6 +57,15 @@ export interface KanbanColumnProps {
   onEdit(column: BoardColumn): void;
   onDelete(column: BoardColumn): void;
 }
+
+/**
+ * Equal props, the cards compared one by one: the board makes new lists on every change, and a
+ * column whose cards did not change need not render again.
+ */
+const sameProps = (a: KanbanColumnProps, b: KanbanColumnProps) =>
+  (Object.keys(a) as (keyof KanbanColumnProps)[]).every((key) =>
+    key === "cards" ? sameItems(a.cards, b.cards) : a[key] === b[key],
+  );
 
 export const KanbanColumn = memo(function KanbanColumn({
   column,
@@ -40,6 +80,8 @@ export const KanbanColumn = memo(function KanbanColumn({
     id: columnTargetId(column.id),
     data: { columnId: column.id },
   });
+  const { shown, marker, more } = useGrowingWindow(cards.length);
+  const visible = cards.length > shown ? cards.slice(0, shown) : cards;
   const limit = wipLimitOf(column);
   const over = limit !== undefined && cards.length > limit;
   return (
@@ -48,6 +90,7 @@ export const KanbanColumn = memo(function KanbanColumn({
       aria-label={column.title}
       data-testid="kanban-column"
       data-column-id={column.id}
+      data-all-shown={visible.length === cards.length}
       className={cn(
         "flex max-h-full w-80 shrink-0 flex-col gap-2 rounded-lg border bg-muted/40 p-3",
         isOver && "ring-2 ring-primary",
@@ -93,11 +136,11 @@ export const KanbanColumn = memo(function KanbanColumn({
       </header>
       <SortableContext
         id={column.id}
-        items={cards.map((task) => sortableIdOf(task, column.id))}
+        items={visible.map((task) => sortableIdOf(task, column.id))}
         strategy={verticalListSortingStrategy}
       >
         <div className="grid min-h-16 content-start gap-2 overflow-y-auto">
-          {cards.map((task) => (
+          {visible.map((task) => (
             <KanbanCard
               key={task.id}
               task={task}
@@ -106,6 +149,7 @@ export const KanbanColumn = memo(function KanbanColumn({
               onOpen={onOpenTask}
             />
           ))}
+          {more && <div ref={marker} aria-hidden className="h-px" />}
           {cards.length === 0 && (
             <div className="grid justify-items-center gap-2 py-4 text-sm text-muted-foreground">
               Aucune tâche
@@ -121,4 +165,4 @@ export const KanbanColumn = memo(function KanbanColumn({
       </Button>
     </section>
   );
-});
+}, sameProps);

@@ -10,6 +10,7 @@ import {
   filterTasks,
   formatHours,
   nextAiFilter,
+  sameItems,
 } from "./boardView";
 
 const at = new Date("2026-12-10T12:00:00");
@@ -52,9 +53,9 @@ describe("drop on a card", () => {
       task(id, { column_id: "rev", board_position: i }),
     );
     expect(dropOnCardWrites(list[0], list[2], review, list)).toEqual([
+      { id: "a", changes: { board_position: 2, column_id: "rev", status: "todo" } },
       { id: "b", changes: { board_position: 0 } },
       { id: "c", changes: { board_position: 1 } },
-      { id: "a", changes: { board_position: 2, column_id: "rev", status: "todo" } },
     ]);
   });
 
@@ -66,6 +67,19 @@ describe("drop on a card", () => {
       { id: "x", changes: { board_position: 1, column_id: "prog", status: "in-progress" } },
       { id: "b", changes: { board_position: 2 } },
     ]);
+  });
+});
+
+describe("same items", () => {
+  const [a, b] = [task("a"), task("b")];
+  it.each([
+    ["the same list", [a, b], [a, b], true],
+    ["a copy holding the same records", [a, b], [...[a, b]], true],
+    ["a record replaced by an equal copy", [a, b], [a, { ...b }], false],
+    ["another order", [a, b], [b, a], false],
+    ["one more", [a], [a, b], false],
+  ])("%s", (_, one, other, same) => {
+    expect(sameItems(one, other)).toBe(same);
   });
 });
 

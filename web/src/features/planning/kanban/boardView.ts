@@ -76,6 +76,10 @@ export function cardsByColumn(tasks: readonly Task[], columns: readonly BoardCol
   return cards;
 }
 
+/** Whether two lists hold the same items in the same order. */
+export const sameItems = <T>(a: readonly T[], b: readonly T[]) =>
+  a === b || (a.length === b.length && a.every((item, i) => item === b[i]));
+
 /** The column of a card where a single answer is needed. */
 export function columnOfCard(
   task: Task,
@@ -94,7 +98,7 @@ export interface TaskWrite {
 /**
  * The writes of a drop on another card: the target column's cards with the dragged one moved to
  * the target's index, renumbered from 0; only the dragged card and the cards whose position
- * changed are written.
+ * changed are written, the dragged card first (its move is stored before the renumbering).
  */
 export function dropOnCardWrites(
   dragged: Task,
@@ -105,15 +109,20 @@ export function dropOnCardWrites(
   const order = columnCards.filter((task) => task.id !== dragged.id);
   const targetIndex = columnCards.findIndex((task) => task.id === target.id);
   order.splice(targetIndex < 0 ? order.length : targetIndex, 0, dragged);
-  const status = impliedStatus(column);
-  return order.flatMap((task, index) => {
-    if (task.id === dragged.id) {
-      return [{ id: task.id, changes: { board_position: index, column_id: column.id, status } }];
-    }
-    return task.board_position === index
+  const moved: TaskWrite = {
+    id: dragged.id,
+    changes: {
+      board_position: order.indexOf(dragged),
+      column_id: column.id,
+      status: impliedStatus(column),
+    },
+  };
+  const renumbered = order.flatMap((task, index) =>
+    task.id === dragged.id || task.board_position === index
       ? []
-      : [{ id: task.id, changes: { board_position: index } }];
-  });
+      : [{ id: task.id, changes: { board_position: index } }],
+  );
+  return [moved, ...renumbered];
 }
 
 /** The write of a drop on a column's empty area: first place, the column's status. */

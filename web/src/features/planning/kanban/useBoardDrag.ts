@@ -71,20 +71,26 @@ export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
   );
   const taskById = (id?: string) => (id ? boardTasks.find((t) => t.id === id) : undefined);
   const columnById = (id: string) => columns.find((c) => c.id === id);
-  const titleOf = (data: Record<string, unknown> | undefined) => {
+  /**
+   * What a drag is over, as told to screen readers. Once a card has moved to another column in
+   * memory it sits under the pointer itself, so over its own card the drag is over that column.
+   */
+  const titleOf = (data: Record<string, unknown> | undefined, activeId: string | undefined) => {
     const target = targetOf(data);
     if (!target) return "";
-    return target.taskId
+    return target.taskId && target.taskId !== activeId
       ? `la tâche « ${taskById(target.taskId)?.title ?? ""} »`
       : `la colonne « ${columnById(target.columnId)?.title ?? ""} »`;
   };
+  const draggedId = (active: { data: { current?: Record<string, unknown> } }) =>
+    targetOf(active.data.current)?.taskId;
 
   function onDragStart({ active }: DragStartEvent) {
-    setActiveId(targetOf(active.data.current)?.taskId ?? null);
+    setActiveId(draggedId(active) ?? null);
   }
 
   function onDragOver({ active, over }: DragOverEvent) {
-    const dragged = taskById(targetOf(active.data.current)?.taskId);
+    const dragged = taskById(draggedId(active));
     const target = targetOf(over?.data.current);
     if (!dragged || !target) return;
     const from = columnOfCard(dragged, columns, cards);
@@ -108,14 +114,24 @@ export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
     }
   }
 
+  /**
+   * The drop's cards show in their new places at once, marked unsynced; the local writes and their
+   * pushes follow. A write that fails puts the board back as the local database holds it.
+   */
   async function write(writes: TaskWrite[]) {
-    const { updateTask } = useTaskStore.getState();
-    for (const { id, changes } of writes) await updateTask(id, changes);
+    const { moveTaskOptimistic, updateTask } = useTaskStore.getState();
+    for (const { id, changes } of writes) moveTaskOptimistic(id, { ...changes, synced: false });
+    try {
+      for (const { id, changes } of writes) await updateTask(id, changes);
+    } catch (error) {
+      void useTaskStore.getState().fetchTasks({ pull: false });
+      throw error;
+    }
   }
 
   async function onDragEnd({ active, over }: DragEndEvent) {
     setActiveId(null);
-    const dragged = taskById(targetOf(active.data.current)?.taskId);
+    const dragged = taskById(draggedId(active));
     const target = targetOf(over?.data.current);
     const column = target && columnById(target.columnId);
     if (!dragged || !target || !column) return;
@@ -152,12 +168,15 @@ export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
   }
 
   const announcements: Announcements = {
-    onDragStart: ({ active }) =>
-      `Tâche « ${taskById(targetOf(active.data.current)?.taskId)?.title ?? ""} » saisie.`,
-    onDragOver: ({ over }) =>
-      over ? `Au-dessus de ${titleOf(over.data.current)}.` : "Hors de toute colonne.",
-    onDragEnd: ({ over }) =>
-      over ? `Tâche déposée sur ${titleOf(over.data.current)}.` : "Tâche relâchée.",
+    onDragStart: ({ active }) => `Tâche « ${taskById(draggedId(active))?.title ?? ""} » saisie.`,
+    onDragOver: ({ active, over }) =>
+      over
+        ? `Au-dessus de ${titleOf(over.data.current, draggedId(active))}.`
+        : "Hors de toute colonne.",
+    onDragEnd: ({ active, over }) =>
+      over
+        ? `Tâche déposée sur ${titleOf(over.data.current, draggedId(active))}.`
+        : "Tâche relâchée.",
     onDragCancel: () => "Déplacement annulé.",
   };
   const screenReaderInstructions = {
