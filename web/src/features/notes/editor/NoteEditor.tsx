@@ -2,7 +2,6 @@
 // last change, the AI writing commands, and the note's live channel; the header also holds the
 // entry points of voice notes, tags, sharing and comments. Loaded in its own chunk.
 import "@blocknote/mantine/style.css";
-import "./editor.css";
 import { useEffect, useRef, useState } from "react";
 import { ArrowLeft, Save } from "lucide-react";
 import { toast } from "sonner";
