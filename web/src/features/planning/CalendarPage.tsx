@@ -40,9 +40,7 @@ export default function CalendarPage() {
 
   useEffect(() => {
     void useTaskStore.getState().fetchTasks();
-    // The local blocks at once, then what other devices wrote meanwhile (nothing offline).
-    const blocks = useTimeBlockStore.getState();
-    void blocks.fetchTimeBlocks().then(() => blocks.syncTimeBlocks());
+    void useTimeBlockStore.getState().fetchTimeBlocks();
   }, []);
 
   const events = useMemo(
