@@ -1,6 +1,12 @@
 // Debian's Chromium through playwright-core, with the flags every browser test uses, and pages
 // that record what went wrong in them (console errors, uncaught exceptions, failed requests).
-import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import {
+  chromium,
+  type Browser,
+  type BrowserContext,
+  type BrowserContextOptions,
+  type Page,
+} from "playwright-core";
 
 /** Debian's Chromium; tests never download a browser of their own. */
 export const CHROMIUM_PATH = "/usr/bin/chromium";
@@ -60,9 +66,24 @@ export async function settledPath(
 }
 
 /**
- * A page of a new context signed in with `session` (the stored session text, as
- * signInInMemory gives it), opened at `address` once a heading named `heading` shows.
- * `prepare` runs on the context first (permissions, init scripts).
+ * A new context signed in with `session` (the stored session text, as signInInMemory gives it):
+ * every page it opens starts with that session unless the page has replaced it.
+ */
+export async function signedInContext(
+  browser: Browser,
+  session: string,
+  options: BrowserContextOptions = {},
+): Promise<BrowserContext> {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, ...options });
+  await context.addInitScript((value) => {
+    if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", value);
+  }, session);
+  return context;
+}
+
+/**
+ * A page of a new signed-in context (`signedInContext`), opened at `address` once a heading
+ * named `heading` shows. `prepare` runs on the context first (permissions, init scripts).
  */
 export async function openSignedIn(
   browser: Browser,
@@ -71,10 +92,7 @@ export async function openSignedIn(
   heading: string,
   prepare?: (context: BrowserContext) => Promise<void>,
 ): Promise<{ context: BrowserContext; page: Page }> {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  await context.addInitScript((value) => {
-    if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", value);
-  }, session);
+  const context = await signedInContext(browser, session);
   await prepare?.(context);
   const page = await context.newPage();
   await page.goto(address);

@@ -5,7 +5,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { launchBrowser } from "../../../tests/support/browser";
+import { launchBrowser, signedInContext } from "../../../tests/support/browser";
 import { createConfirmedUser, signInInMemory } from "../../../tests/support/clients";
 
 const webUrl = inject("webUrl");
@@ -77,10 +77,7 @@ beforeAll(async () => {
   const signedIn = await signInInMemory(webUrl, inject("anonKey"), email, password);
   backend = signedIn.client;
   browser = await launchBrowser();
-  context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  await context.addInitScript((value) => {
-    if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", value);
-  }, signedIn.session);
+  context = await signedInContext(browser, signedIn.session);
   page = await context.newPage();
 });
 

@@ -7,7 +7,7 @@ import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import ICAL from "ical.js";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
-import { launchBrowser } from "../../../tests/support/browser";
+import { launchBrowser, signedInContext } from "../../../tests/support/browser";
 import { createConfirmedUser, signInInMemory } from "../../../tests/support/clients";
 
 const webUrl = inject("webUrl");
@@ -68,14 +68,10 @@ beforeAll(async () => {
     if (error) throw error;
   }
   browser = await launchBrowser();
-  context = await browser.newContext({
-    viewport: { width: 1400, height: 900 },
+  context = await signedInContext(browser, signedIn.session, {
     acceptDownloads: true,
     timezoneId: "Europe/Paris",
   });
-  await context.addInitScript((value) => {
-    if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", value);
-  }, signedIn.session);
   page = await context.newPage();
   await page.goto(`${webUrl}/calendar`);
 

@@ -8,7 +8,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vi
 import type { SupabaseClient } from "@supabase/supabase-js";
 import Papa from "papaparse";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
-import { launchBrowser } from "../../../tests/support/browser";
+import { launchBrowser, signedInContext } from "../../../tests/support/browser";
 import { createConfirmedUser, signInInMemory } from "../../../tests/support/clients";
 
 const webUrl = inject("webUrl");
@@ -78,10 +78,7 @@ beforeAll(async () => {
   const signedIn = await signInInMemory(webUrl, inject("anonKey"), email, password);
   backend = signedIn.client;
   browser = await launchBrowser();
-  context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  await context.addInitScript((value) => {
-    if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", value);
-  }, signedIn.session);
+  context = await signedInContext(browser, signedIn.session);
   page = await context.newPage();
   await page.goto(`${webUrl}/kanban`);
   await page.getByText("Aucun board Kanban").waitFor({ timeout: 60_000 });

@@ -6,7 +6,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { format, setDate } from "date-fns";
 import { fr } from "date-fns/locale";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { launchBrowser } from "../../../tests/support/browser";
+import { launchBrowser, openSignedIn } from "../../../tests/support/browser";
 import { createConfirmedUser, signInInMemory } from "../../../tests/support/clients";
 
 const webUrl = inject("webUrl");
@@ -62,13 +62,7 @@ async function backendTasks() {
 beforeAll(async () => {
   const session = await signInSession();
   browser = await launchBrowser();
-  context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  await context.addInitScript((value) => {
-    if (!localStorage.getItem("sb-auth-token")) localStorage.setItem("sb-auth-token", value);
-  }, session);
-  page = await context.newPage();
-  await page.goto(`${webUrl}/tasks`);
-  await page.getByRole("heading", { name: "Mes Tâches" }).waitFor({ timeout: 60_000 });
+  ({ context, page } = await openSignedIn(browser, `${webUrl}/tasks`, session, "Mes Tâches"));
 });
 
 afterAll(async () => {
