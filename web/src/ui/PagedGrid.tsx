@@ -1,6 +1,7 @@
 // A grid of cards rendered a page at a time: the next page mounts when the end of the grid
 // scrolls into view, so thousands of records cost only the cards on screen.
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import type { ReactNode } from "react";
+import { useGrowingWindow } from "./useGrowingWindow";
 
 export const PAGE_SIZE = 60;
 
@@ -26,23 +27,7 @@ export function PagedGrid<T>({
   className,
   "data-testid": testId,
 }: PagedGridProps<T>) {
-  const [shown, setShown] = useState(pageSize);
-  const [pagedFor, setPagedFor] = useState(resetKey);
-  if (pagedFor !== resetKey) {
-    setPagedFor(resetKey);
-    setShown(pageSize);
-  }
-  const end = useRef<HTMLDivElement>(null);
-  const more = shown < items.length;
-
-  useEffect(() => {
-    if (!more || !end.current) return;
-    const observer = new IntersectionObserver((entries) => {
-      if (entries.some((e) => e.isIntersecting)) setShown((n) => n + pageSize);
-    });
-    observer.observe(end.current);
-    return () => observer.disconnect();
-  }, [more, shown, pageSize]);
+  const { shown, more, marker } = useGrowingWindow(items.length, { pageSize, resetKey });
 
   return (
     <>
@@ -50,7 +35,7 @@ export function PagedGrid<T>({
         {items.slice(0, shown).map(render)}
       </div>
       {more && (
-        <div ref={end} className="py-4 text-center text-sm text-muted-foreground">
+        <div ref={marker} className="py-4 text-center text-sm text-muted-foreground">
           {moreLabel(items.length - shown)}
         </div>
       )}

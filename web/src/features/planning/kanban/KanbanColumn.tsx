@@ -2,7 +2,7 @@
 // the cards in a sortable list; the column area itself is a drop target ("column-" + id).
 // A long column mounts its cards a page at a time, as its end nears the screen: every mounted
 // card is a sortable that re-renders on each step of a drag. A picture export mounts them all.
-import { memo, useEffect, useRef, useState } from "react";
+import { memo } from "react";
 import { useDroppable } from "@dnd-kit/core";
 import { SortableContext, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { AlertTriangle, MoreHorizontal, Plus } from "lucide-react";
@@ -16,37 +16,13 @@ import {
   DropdownMenuTrigger,
 } from "../../../ui/DropdownMenu";
 import { sameItems } from "./boardView";
+import { useGrowingWindow } from "../../../ui/useGrowingWindow";
 import { KanbanCard } from "./KanbanCard";
 import { useWholeBoard } from "./wholeBoard";
 
 export const columnTargetId = (id: string) => `column-${id}`;
 
 const PAGE = 20;
-
-/**
- * The first cards of `count`, a page more each time the returned marker comes near the screen;
- * all of them while the whole board is shown.
- */
-function useGrowingWindow(count: number) {
-  const [page, setPage] = useState(PAGE);
-  const whole = useWholeBoard((s) => s.whole);
-  const shown = whole ? count : page;
-  const marker = useRef<HTMLDivElement>(null);
-  const more = shown < count;
-  useEffect(() => {
-    const node = marker.current;
-    if (!node || !more) return;
-    const observer = new IntersectionObserver(
-      (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) setPage((n) => n + PAGE);
-      },
-      { rootMargin: "800px" },
-    );
-    observer.observe(node);
-    return () => observer.disconnect();
-  }, [more, shown]);
-  return { shown, marker, more };
-}
 
 export interface KanbanColumnProps {
   column: BoardColumn;
@@ -80,7 +56,12 @@ export const KanbanColumn = memo(function KanbanColumn({
     id: columnTargetId(column.id),
     data: { columnId: column.id },
   });
-  const { shown, marker, more } = useGrowingWindow(cards.length);
+  const whole = useWholeBoard((s) => s.whole);
+  const { shown, marker, more } = useGrowingWindow(cards.length, {
+    pageSize: PAGE,
+    all: whole,
+    rootMargin: "800px",
+  });
   const visible = cards.length > shown ? cards.slice(0, shown) : cards;
   const limit = wipLimitOf(column);
   const over = limit !== undefined && cards.length > limit;
