@@ -42,6 +42,9 @@ async function drag(from: Locator, to: Locator, dy = 3, toDy = dy) {
   await page.mouse.down();
   await page.mouse.move(a.x + a.width / 2, a.y + dy + 5, { steps: 2 });
   await page.mouse.move(b.x + b.width / 2, b.y + toDy, { steps: 12 });
+  // One more small step at the target: on a busy machine the grid may not have handled the last
+  // move yet when the button comes up, and would end the selection a slot short.
+  await page.mouse.move(b.x + b.width / 2 + 1, b.y + toDy, { steps: 1 });
   await page.mouse.up();
 }
 
