@@ -1,4 +1,5 @@
-// Totals the JUnit reports of every suite and prints "N passed, N failed" as the last line.
+// Totals the JUnit reports of every suite and prints "N passed, N failed" as the last line,
+// after the names of the failed tests (so the tail of a CI log says which ones).
 // Exits 1 when a test failed or a report is missing or unreadable.
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -7,14 +8,18 @@ const dir = process.argv[2];
 let passed = 0;
 let failed = 0;
 let skipped = 0;
+const failures = [];
 for (const file of readdirSync(dir).filter((f) => f.endsWith(".xml"))) {
   const xml = readFileSync(join(dir, file), "utf8");
   for (const [, attrs, body] of xml.matchAll(
     /<testcase\b([^>]*?)(?:\/>|>([\s\S]*?)<\/testcase>)/g,
   )) {
     const inner = body ?? "";
-    if (/<(failure|error)\b/.test(inner)) failed++;
-    else if (/<skipped\b/.test(inner) || /status="(notrun|disabled)"/.test(attrs)) skipped++;
+    if (/<(failure|error)\b/.test(inner)) {
+      failed++;
+      const attr = (name) => attrs.match(new RegExp(`\\b${name}="([^"]*)"`))?.[1] ?? "";
+      failures.push(`${file}: ${attr("classname")} › ${attr("name")}`);
+    } else if (/<skipped\b/.test(inner) || /status="(notrun|disabled)"/.test(attrs)) skipped++;
     else passed++;
   }
 }
@@ -24,5 +29,6 @@ for (const f of missing) {
   console.log(`missing report: ${f} (its suite did not finish)`);
   failed++;
 }
+for (const f of failures) console.log(`failed: ${f}`);
 console.log(`${passed} passed, ${failed} failed` + (skipped ? `, ${skipped} skipped` : ""));
 process.exit(failed ? 1 : 0);
