@@ -5,6 +5,8 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
 const dir = process.argv[2];
+const entities = { lt: "<", gt: ">", quot: '"', apos: "'", amp: "&" };
+const unescape = (text) => text.replace(/&(lt|gt|quot|apos|amp);/g, (_, name) => entities[name]);
 let passed = 0;
 let failed = 0;
 let skipped = 0;
@@ -17,7 +19,7 @@ for (const file of readdirSync(dir).filter((f) => f.endsWith(".xml"))) {
     const inner = body ?? "";
     if (/<(failure|error)\b/.test(inner)) {
       failed++;
-      const attr = (name) => attrs.match(new RegExp(`\\b${name}="([^"]*)"`))?.[1] ?? "";
+      const attr = (name) => unescape(attrs.match(new RegExp(`\\b${name}="([^"]*)"`))?.[1] ?? "");
       failures.push(`${file}: ${attr("classname")} › ${attr("name")}`);
     } else if (/<skipped\b/.test(inner) || /status="(notrun|disabled)"/.test(attrs)) skipped++;
     else passed++;

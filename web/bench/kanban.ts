@@ -153,9 +153,14 @@ async function dropTimes(page: Page): Promise<DropTimes> {
       const id = card.dataset.taskId!;
       moved.add(id);
       const grip = card.querySelector<HTMLButtonElement>('button[aria-label^="Déplacer"]')!;
-      // Picked up once shown as dragged (a pick-up during the last drop's animation is ignored).
+      // Picked up once shown as dragged and under the pointer (a pick-up during the last drop's
+      // animation is ignored; keys before the drag has measured itself go nowhere).
       await until(() => {
-        if (card.classList.contains("opacity-50")) return true;
+        if (
+          card.classList.contains("opacity-50") &&
+          document.querySelector('[data-testid="dragged-card"]')
+        )
+          return true;
         grip.focus();
         key(grip, "Space");
         return false;

@@ -151,20 +151,29 @@ describe("kanban screen", () => {
     await eventually(() => cardTitles(column("To Do"))).toEqual(["Gamma", "Beta"]);
   });
 
-  it("moves a card with the keyboard alone", async () => {
-    const grip = card("Beta").getByRole("button", { name: "Déplacer Beta" });
-    await grip.focus();
-    await page.keyboard.press("Space");
-    await eventually(() => grip.getAttribute("aria-pressed")).toBe("true");
-    await page.keyboard.press("ArrowRight");
-    // The live region tells what the keyboard drag is over: the next column's first card, then
-    // (once the card has moved there in memory) the column itself.
-    await page
-      .getByText(/Au-dessus de (la colonne « In Progress »|la tâche « Alpha »)/)
-      .waitFor({ state: "attached" });
-    await page.keyboard.press("Space");
-    await eventually(() => cardTitles(column("In Progress"))).toContain("Beta");
-    await eventually(async () => (await backendTask("Beta"))?.status).toBe("in-progress");
+  it("moves a card with the keyboard alone, one key a column, on a row narrower than the board", async () => {
+    // Narrow enough that the next column lies past the middle of a row that scrolls sideways.
+    const wide = page.viewportSize()!;
+    await page.setViewportSize({ width: 700, height: wide.height });
+    try {
+      const grip = card("Beta").getByRole("button", { name: "Déplacer Beta" });
+      await grip.focus();
+      await page.keyboard.press("Space");
+      await eventually(() => grip.getAttribute("aria-pressed")).toBe("true");
+      // Keys count once the card under the pointer shows: the drag has measured where it starts.
+      await page.getByTestId("dragged-card").waitFor();
+      await page.keyboard.press("ArrowRight");
+      // The live region tells what the keyboard drag is over: the next column's first card, then
+      // (once the card has moved there in memory) the column itself.
+      await page
+        .getByText(/Au-dessus de (la colonne « In Progress »|la tâche « Alpha »)/)
+        .waitFor({ state: "attached" });
+      await page.keyboard.press("Space");
+      await eventually(() => cardTitles(column("In Progress"))).toContain("Beta");
+      await eventually(async () => (await backendTask("Beta"))?.status).toBe("in-progress");
+    } finally {
+      await page.setViewportSize(wide);
+    }
   });
 
   it("refuses a WIP limit that is not a whole number, and warns when a column exceeds it", async () => {

@@ -124,7 +124,9 @@ export default function KanbanBoard({ boardId }: KanbanBoardProps) {
           </div>
           <DragOverlay>
             {drag.activeTask && (
-              <CardBody task={drag.activeTask} className="rotate-3 opacity-80 shadow-lg" />
+              <div data-testid="dragged-card">
+                <CardBody task={drag.activeTask} className="rotate-3 opacity-80 shadow-lg" />
+              </div>
             )}
           </DragOverlay>
         </DndContext>

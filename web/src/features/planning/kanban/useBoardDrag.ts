@@ -31,28 +31,49 @@ const targetOf = (data: Record<string, unknown> | undefined): Target | undefined
 
 /**
  * Keyboard moves: up and down move within a column's cards, left and right jump to the
- * neighbouring column's area (its top, so that drop puts the card first there).
+ * neighbouring column's area (its top, so that drop puts the card first there). Columns are
+ * measured here: right after a pick-up the drag's own measures may not have arrived yet.
  */
 const columnKeyboardCoordinates: KeyboardCoordinateGetter = (event, args) => {
   const step = event.code === "ArrowRight" ? 1 : event.code === "ArrowLeft" ? -1 : 0;
-  const { collisionRect, droppableRects, droppableContainers } = args.context;
+  const { collisionRect, droppableContainers, scrollableAncestors } = args.context;
   if (step === 0 || !collisionRect) return sortableKeyboardCoordinates(event, args);
   event.preventDefault();
   const columns = droppableContainers
     .getEnabled()
     .filter((container) => String(container.id).startsWith("column-"))
-    .flatMap((container) => {
-      const rect = droppableRects.get(container.id);
-      return rect ? [rect] : [];
-    })
-    .sort((a, b) => a.left - b.left);
+    .flatMap((container) => (container.node.current ? [container.node.current] : []))
+    .map((node) => ({ node, rect: node.getBoundingClientRect() }))
+    .sort((a, b) => a.rect.left - b.rect.left);
   const centre = collisionRect.left + collisionRect.width / 2;
   const next =
     step > 0
-      ? columns.find((rect) => rect.left > centre)
-      : columns.filter((rect) => rect.left + rect.width < centre).at(-1);
-  return next ? { x: next.left, y: next.top } : args.currentCoordinates;
+      ? columns.find(({ rect }) => rect.left > centre)
+      : columns.filter(({ rect }) => rect.right < centre).at(-1);
+  if (!next) return args.currentCoordinates;
+  return { x: scrolledTowards(next.node, step, scrollableAncestors), y: next.rect.top };
 };
+
+/**
+ * The left edge of `column` once its row lets the keyboard sensor move onto it. The sensor
+ * scrolls a row instead of moving when the target lies beyond the row's middle in the direction
+ * of the move, and the card then stays where it was; so the row is scrolled here first, at once,
+ * to bring the column's edge to that middle (or as far as the row goes).
+ */
+function scrolledTowards(column: HTMLElement, step: 1 | -1, ancestors: Element[]): number {
+  let x = column.getBoundingClientRect().left;
+  for (const row of ancestors) {
+    if (row === document.scrollingElement || row.scrollWidth <= row.clientWidth) continue;
+    const box = row.getBoundingClientRect();
+    const middle = step > 0 ? box.right - row.clientWidth / 2 : box.left + row.clientWidth / 2;
+    if (step > 0 ? x <= middle : x >= middle) continue;
+    row.scrollTo({ left: row.scrollLeft + x - middle, behavior: "instant" });
+    x = column.getBoundingClientRect().left;
+    // Within a pixel of the middle after rounding: the middle itself, as the sensor compares.
+    if (Math.abs(x - middle) < 1) x = middle;
+  }
+  return x;
+}
 
 export interface BoardDragInput {
   /** The board's tasks, unfiltered. */
