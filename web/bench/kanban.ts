@@ -1,8 +1,9 @@
 // Benchmark of the kanban screen (/kanban) in Chromium against a local service serving web/dist,
 // with a board of 2,000 cards over 6 columns against one of 50 in the same run: navigation to the
-// board painted with its cards; a keyboard drag's drop to the frame after the card shows, marked
-// unsynced, in its new column, and to its local write stored; and the export of the large board
-// in each format (the pictures hold every card), with whether the dialog showed its busy state.
+// board painted with its cards; a keyboard drag's drop to the end of the first frame rendered
+// with the card in its new column, marked unsynced, and to its local write stored; and the
+// export of the large board in each format (the pictures hold every card), with whether the
+// dialog showed its busy state.
 import type { Page } from "playwright-core";
 import {
   firstPaint,
@@ -21,7 +22,8 @@ const MOVES = 12;
 const FORMATS = ["JSON", "CSV", "Markdown", "PNG", "PDF"];
 const EXPORT_TIMEOUT = 180_000;
 
-export async function main(): Promise<void> {
+/** `KANBAN_BENCH=drop` leaves out the exports. */
+export async function main(part = process.env.KANBAN_BENCH): Promise<void> {
   await withServiceAndBrowser(async (service, browser) => {
     const paints: number[] = [];
     for (const size of SIZES) {
@@ -45,7 +47,7 @@ export async function main(): Promise<void> {
             `p95 ${percentile(painted, 0.95).toFixed(1)} ms, drop to local write stored ` +
             `p50 ${median(stored).toFixed(1)} ms (${painted.length} moves)`,
         );
-        if (size === SIZES.at(-1)) await exportTimes(page, size);
+        if (size === SIZES.at(-1) && part !== "drop") await exportTimes(page, size);
       } finally {
         await close();
       }
@@ -106,8 +108,8 @@ interface DropTimes {
 
 /**
  * Keyboard drags of a card between the first two columns: picked up, moved across, then timed
- * from the drop's key to the frame after the card shows in the other column, no longer dragged
- * and marked unsynced; and to the local database holding the card in that column.
+ * from the drop's key to the end of the first frame rendered with the card in the other column,
+ * no longer dragged and marked unsynced; and to the local database holding the card there.
  */
 async function dropTimes(page: Page): Promise<DropTimes> {
   await page.getByTestId("kanban-card").first().waitFor();
@@ -179,23 +181,26 @@ async function dropTimes(page: Page): Promise<DropTimes> {
           moved.querySelector('[aria-label="Non synchronisé"]'),
         );
       };
-      const painted = new Promise<number>((resolve, reject) => {
+      // The drop key goes in at the start of a frame, so the time runs from the key to the end of
+      // the rendering of the first frame that shows the card (a task queued from a frame callback
+      // runs once that frame is rendered); a drop that fits in a frame takes that frame alone.
+      const start = await new Promise<number>((resolve) =>
+        requestAnimationFrame(() => {
+          const at = performance.now();
+          key(document, "Space");
+          resolve(at);
+        }),
+      );
+      const painted = await new Promise<number>((resolve, reject) => {
+        const deadline = start + 30_000;
         const check = () => {
-          if (!placed()) return;
-          observer.disconnect();
-          clearTimeout(timer);
-          requestAnimationFrame(() => setTimeout(() => resolve(performance.now())));
+          if (placed()) resolve(performance.now());
+          else if (performance.now() > deadline) reject(new Error(`card ${round} never shown`));
+          else requestAnimationFrame(() => setTimeout(check));
         };
-        const observer = new MutationObserver(check);
-        observer.observe(document.body, { childList: true, subtree: true, attributes: true });
-        const timer = setTimeout(() => {
-          observer.disconnect();
-          reject(new Error(`card ${round} never shown in its new column`));
-        }, 30_000);
+        setTimeout(check);
       });
-      const start = performance.now();
-      key(document, "Space");
-      times.painted.push((await painted) - start);
+      times.painted.push(painted - start);
       await until(
         async () => (await storedColumn(id)) === to.dataset.columnId,
         `stored card ${round}`,

@@ -50,6 +50,21 @@ export function withRecord<R extends { id: string }>(
   return where === "first" ? [record, ...list] : [...list, record];
 }
 
+/** The list with each of `records` replacing the one of its id (one pass; absent ones added last). */
+export function withRecords<R extends { id: string }>(
+  list: readonly R[],
+  records: readonly R[],
+): R[] {
+  if (records.length === 1) return withRecord(list, records[0]);
+  const byId = new Map(records.map((record) => [record.id, record]));
+  const next = list.map((item) => {
+    const record = byId.get(item.id);
+    if (record) byId.delete(item.id);
+    return record ?? item;
+  });
+  return byId.size ? [...next, ...byId.values()] : next;
+}
+
 export function withoutRecord<R extends { id: string }>(list: readonly R[], id: string): R[] {
   return list.filter((item) => item.id !== id);
 }

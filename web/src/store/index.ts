@@ -27,7 +27,7 @@ export { enqueue, replayQueue, replayFlagged, MAX_REPLAY_ATTEMPTS } from "./sync
 export { kinds, kindOf } from "./kinds";
 export type { EntityKind, Mirrored as MirroredRecord } from "./entities/kind";
 export { onAccountChange } from "./account";
-export { useTaskStore } from "./entities/taskStore";
+export { useTaskStore, type TaskWrite } from "./entities/taskStore";
 export { useNoteStore } from "./entities/noteStore";
 export { useFolderStore, FOLDER_ENTITY_TYPE } from "./entities/folderStore";
 export { useTimeBlockStore, spansOverlap, type NewTimeBlock } from "./entities/timeBlockStore";

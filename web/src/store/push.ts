@@ -85,6 +85,23 @@ export async function sendBatch<R extends Mirrored>(
   });
 }
 
+/**
+ * Sends records of one operation in one request, then the kind's after-push hook. A stale update
+ * among them refuses the whole request (`isStaleWrite`): `pushOne` each to merge them.
+ */
+export async function pushMany<R extends Mirrored>(
+  kind: EntityKind<R>,
+  operation: SyncOperation,
+  batch: Outgoing<R>[],
+): Promise<R[]> {
+  const stored = await sendBatch(kind, operation, batch);
+  await kind.afterPush?.(
+    batch.map(({ record }) => record),
+    operation,
+  );
+  return stored;
+}
+
 /** Sends one record; a stale update is merged with the backend's row and sent once more. */
 export async function pushOne<R extends Mirrored>(
   kind: EntityKind<R>,
@@ -92,8 +109,7 @@ export async function pushOne<R extends Mirrored>(
   outgoing: Outgoing<R>,
 ): Promise<R> {
   try {
-    const [stored] = await sendBatch(kind, operation, [outgoing]);
-    await kind.afterPush?.([outgoing.record], operation);
+    const [stored] = await pushMany(kind, operation, [outgoing]);
     return stored;
   } catch (error) {
     if (!isStaleWrite(error)) throw error;

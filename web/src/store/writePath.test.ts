@@ -2,11 +2,14 @@
 // and when a sync entry is appended (offline, refused, or always for the queue-and-replay variant).
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { db } from "./db";
+import { RemoteError } from "./remote";
 import {
   writeLocalFirst,
+  writeManyLocalFirst,
   writeLocalThenFlag,
   writeQueueAndReplay,
   writeRemoteFirst,
+  type BatchMirrorTarget,
   type MirrorTarget,
 } from "./writePath";
 import type { Folder, SyncOperation } from "./records";
@@ -114,6 +117,48 @@ describe("writeLocalFirst", () => {
     ).rejects.toThrow("refused");
     expect((await entries()).map((e) => e.operation)).toEqual(["create", "update"]);
     expect(await db.folders.get("f")).toMatchObject({ synced: false });
+  });
+});
+
+describe("writeManyLocalFirst", () => {
+  const two = () => [folder({ id: "a" }), folder({ id: "b" })];
+  const backend = (record: Folder) => ({ ...record, name: `${record.id} stored`, synced: true });
+  function batchTarget(pushMany: (records: Folder[]) => Promise<Folder[]>) {
+    const publishedMany: string[][] = [];
+    const t = {
+      ...target(async (record) => backend(record)),
+      pushMany: vi.fn(pushMany),
+      publishMany: (records: Folder[]) => void publishedMany.push(records.map((r) => r.name)),
+    } satisfies BatchMirrorTarget<Folder>;
+    return { t, publishedMany };
+  }
+
+  it("publishes the records, then the read-backs of one request, each in one step", async () => {
+    const { t, publishedMany } = batchTarget(async (records) => records.map(backend));
+    await writeManyLocalFirst(t, two(), "update", { wait: true });
+    expect(t.pushMany).toHaveBeenCalledTimes(1);
+    expect(t.push).not.toHaveBeenCalled();
+    expect(publishedMany).toEqual([
+      ["Mine", "Mine"],
+      ["a stored", "b stored"],
+    ]);
+    expect((await db.folders.toArray()).map((f) => f.name)).toEqual(["a stored", "b stored"]);
+  });
+
+  it("sends each on its own when one was stale, and queues all when the request failed", async () => {
+    const stale = batchTarget(async () => {
+      throw new RemoteError(409, "40001", "stale");
+    });
+    await writeManyLocalFirst(stale.t, two(), "update", { wait: true });
+    expect(stale.t.push).toHaveBeenCalledTimes(2);
+    expect(await entries()).toEqual([]);
+
+    const down = batchTarget(refuse);
+    await expect(writeManyLocalFirst(down.t, two(), "update", { wait: true })).rejects.toThrow(
+      "refused",
+    );
+    expect((await entries()).map((e) => e.entity_id)).toEqual(["a", "b"]);
+    expect(await db.folders.toArray()).toMatchObject([{ synced: false }, { synced: false }]);
   });
 });
 

@@ -6,7 +6,9 @@
 //                       tags, reminders, time blocks, voice notes); a row returned by `push` (a
 //                       read-back) is what gets stored
 //   writeLocalFirst     local, then remote in the background, optionally awaited (notes; task
-//                       updates with `keepNewerLocal: false`)
+//                       updates with `keepNewerLocal: false`); `writeManyLocalFirst` does the
+//                       same for several records at once (one local write, one publish, one
+//                       request: a kanban drop renumbering a column)
 //   writeQueueAndReplay local, queue always, then run the kind's replay (boards, board columns)
 //   writeLocalThenFlag  local, then remote, then set `synced` (shares, comments, pomodoro, templates)
 //
@@ -15,6 +17,7 @@
 import type { Table } from "dexie";
 import { enqueue, markSyncedIfUnchanged } from "./syncQueue";
 import { isOnline } from "./platform";
+import { isStaleWrite } from "./remote";
 import type { SyncOperation } from "./records";
 
 export type { Mirrored } from "./entities/kind";
@@ -119,6 +122,63 @@ async function mirror<R extends Mirrored>(
     await queue(target, record, operation, options);
     throw error;
   }
+}
+
+/** A target that also writes several records in one request and publishes them in one step. */
+export interface BatchMirrorTarget<R extends Mirrored> extends MirrorTarget<R> {
+  pushMany(records: R[], operation: SyncOperation): Promise<R[]>;
+  publishMany(records: R[]): void;
+}
+
+/** `writeLocalFirst` for several records of one operation. */
+export async function writeManyLocalFirst<R extends Mirrored>(
+  target: BatchMirrorTarget<R>,
+  records: R[],
+  operation: SyncOperation,
+  options: LocalFirstOptions = {},
+): Promise<R[]> {
+  await target.table.bulkPut(records);
+  target.publishMany(records);
+  if (!isOnline()) {
+    for (const record of records) await queue(target, record, operation, options);
+    return records;
+  }
+  const remote = mirrorMany(target, records, operation, options);
+  if (options.wait) await remote;
+  else remote.catch(() => undefined); // already queued and logged
+  return records;
+}
+
+async function mirrorMany<R extends Mirrored>(
+  target: BatchMirrorTarget<R>,
+  records: R[],
+  operation: SyncOperation,
+  options: LocalFirstOptions,
+): Promise<void> {
+  let rows: R[];
+  try {
+    rows = await target.pushMany(records, operation);
+  } catch (error) {
+    // Another device wrote one of them: each goes on its own, to be merged (or queued).
+    if (isStaleWrite(error)) {
+      const outcomes = await Promise.allSettled(
+        records.map((record) => mirror(target, record, operation, options)),
+      );
+      const failed = outcomes.find((outcome) => outcome.status === "rejected");
+      if (failed) throw failed.reason;
+      return;
+    }
+    console.warn(`[Sync] ${target.entityType} ${operation} of ${records.length} queued:`, error);
+    for (const record of records) await queue(target, record, operation, options);
+    throw error;
+  }
+  const current = await target.table.bulkGet(records.map((record) => record.id));
+  const kept = rows.filter(
+    (_, i) =>
+      options.keepNewerLocal === false || (current[i]?.version ?? 0) <= (records[i].version ?? 0),
+  );
+  await target.table.bulkPut(kept);
+  target.publishMany(kept);
 }
 
 async function flagSynced<R extends Mirrored>(target: MirrorTarget<R>, record: R): Promise<R> {

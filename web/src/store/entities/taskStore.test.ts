@@ -99,6 +99,24 @@ describe("updateTask", () => {
     expect((await db.tasks.get("fresh"))!.completed_at).toBeInstanceOf(Date);
   });
 
+  it("offline: several updates land as one change of the list, one entry each", async () => {
+    await seed(task("a", { board_position: 0 }), task("b", { board_position: 1 }), task("c"));
+    let changes = 0;
+    const unsubscribe = useTaskStore.subscribe(() => changes++);
+    await store().updateTasks([
+      { id: "a", changes: { board_position: 1 } },
+      { id: "b", changes: { board_position: 0 } },
+    ]);
+    unsubscribe();
+    expect(changes).toBe(1);
+    expect(store().tasks.map((t) => [t.id, t.board_position, t.version])).toEqual([
+      ["a", 1, 2],
+      ["b", 0, 2],
+      ["c", undefined, 1],
+    ]);
+    expect((await db.syncQueue.toArray()).map((e) => e.entity_id)).toEqual(["a", "b"]);
+  });
+
   it("fails with Task not found for an unknown id", async () => {
     await expect(store().updateTask("nope", { title: "x" })).rejects.toThrow("Task not found");
   });

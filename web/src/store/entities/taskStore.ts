@@ -9,17 +9,18 @@ import { isOnline } from "../platform";
 import { enqueue } from "../syncQueue";
 import { pullKind } from "../pull";
 import { replayKind } from "../replay";
-import { pushOne } from "../push";
+import { pushMany, pushOne, type Outgoing } from "../push";
 import { accountId, onAccountChange, recordsOf } from "../account";
 import { withUnsyncedBase } from "../conflict";
 import {
   inBackground,
   userAction,
   withRecord,
+  withRecords,
   withoutRecord,
   type EntityState,
 } from "../entityStore";
-import { writeLocalFirst, writeRemoteFirst, type MirrorTarget } from "../writePath";
+import { writeManyLocalFirst, writeRemoteFirst, type BatchMirrorTarget } from "../writePath";
 import type { Task } from "../records";
 import { useFolderStore } from "./folderStore";
 import { taskKind } from "./task";
@@ -27,28 +28,44 @@ import { taskKind } from "./task";
 export type NewTask = Pick<Task, "title" | "status" | "priority"> &
   Partial<Omit<Task, "id" | "user_id" | "version" | "created_at" | "updated_at" | "synced">>;
 
+export interface TaskWrite {
+  id: string;
+  changes: Partial<Task>;
+}
+
 interface TaskState extends EntityState {
   tasks: Task[];
   /** Shows the local tasks, then (online, unless `pull` is false) pulls and shows them again. */
   fetchTasks(options?: { pull?: boolean }): Promise<void>;
   addTask(fields: NewTask, folderId?: string): Promise<string>;
   updateTask(id: string, changes: Partial<Task>): Promise<void>;
+  /** Several updates as one local write, one list change and one request (a column renumbered). */
+  updateTasks(writes: readonly TaskWrite[]): Promise<void>;
   moveTaskOptimistic(id: string, changes: Partial<Task>): void;
+  /** Shows changes at once without writing them (a card dragged over a column, then dropped). */
+  moveTasksOptimistic(moves: readonly TaskWrite[]): void;
   deleteTask(id: string): Promise<void>;
   checkAndCompleteParentTask(parentId: string): Promise<void>;
   syncTasks(): Promise<void>;
 }
 
 export const useTaskStore = create<TaskState>()((set, get) => {
-  const target: MirrorTarget<Task> = {
+  const outgoing = (record: Task, operation: string): Outgoing<Task> => ({
+    record,
+    baseVersion: operation === "update" ? record.remote_version : undefined,
+  });
+  const target: BatchMirrorTarget<Task> = {
     entityType: taskKind.entityType,
     table: db.tasks,
-    push: (record, operation) =>
-      pushOne(taskKind, operation, {
-        record,
-        baseVersion: operation === "update" ? record.remote_version : undefined,
-      }),
+    push: (record, operation) => pushOne(taskKind, operation, outgoing(record, operation)),
+    pushMany: (records, operation) =>
+      pushMany(
+        taskKind,
+        operation,
+        records.map((record) => outgoing(record, operation)),
+      ),
     publish: (task) => set({ tasks: withRecord(get().tasks, task) }),
+    publishMany: (tasks) => set({ tasks: withRecords(get().tasks, tasks) }),
   };
   const requireTask = async (id: string) => {
     const task = await db.tasks.get(id);
@@ -107,28 +124,45 @@ export const useTaskStore = create<TaskState>()((set, get) => {
         return stored.id;
       }),
 
-    updateTask: (id, changes) =>
+    updateTask: (id, changes) => get().updateTasks([{ id, changes }]),
+
+    updateTasks: (writes) =>
       userAction(set, async () => {
-        const stored = await requireTask(id);
-        const edited: Task = {
-          ...stored,
-          ...changes,
-          id,
-          updated_at: new Date(),
-          version: stored.version + 1,
-          synced: false,
-        };
-        if (changes.status === "done" && !stored.completed_at) edited.completed_at = new Date();
-        const task = withUnsyncedBase(stored, edited);
+        const stored = await db.tasks.bulkGet(writes.map(({ id }) => id));
+        const now = new Date();
+        const tasks = writes.map(({ id, changes }, i) => {
+          const before = stored[i];
+          if (!before) throw new Error("Task not found");
+          const edited: Task = {
+            ...before,
+            ...changes,
+            id,
+            updated_at: now,
+            version: before.version + 1,
+            synced: false,
+          };
+          if (changes.status === "done" && !before.completed_at) edited.completed_at = now;
+          return withUnsyncedBase(before, edited);
+        });
         // The backend's read-back is the newer truth here, whatever the local version says.
-        await writeLocalFirst(target, task, "update", { keepNewerLocal: false });
-        if (task.status === "done" && task.parent_task_id) {
-          void get().checkAndCompleteParentTask(task.parent_task_id);
+        await writeManyLocalFirst(target, tasks, "update", { keepNewerLocal: false });
+        for (const task of tasks) {
+          if (task.status === "done" && task.parent_task_id) {
+            void get().checkAndCompleteParentTask(task.parent_task_id);
+          }
         }
       }),
 
-    moveTaskOptimistic(id, changes) {
-      set({ tasks: get().tasks.map((t) => (t.id === id ? { ...t, ...changes, id } : t)) });
+    moveTaskOptimistic: (id, changes) => get().moveTasksOptimistic([{ id, changes }]),
+
+    moveTasksOptimistic(moves) {
+      const changesOf = new Map(moves.map(({ id, changes }) => [id, changes]));
+      set({
+        tasks: get().tasks.map((t) => {
+          const changes = changesOf.get(t.id);
+          return changes ? { ...t, ...changes, id: t.id } : t;
+        }),
+      });
     },
 
     deleteTask: (id) =>

@@ -122,7 +122,7 @@ export default function KanbanBoard({ boardId }: KanbanBoardProps) {
               />
             ))}
           </div>
-          <DragOverlay>
+          <DragOverlay dropAnimation={null}>
             {drag.activeTask && (
               <div data-testid="dragged-card">
                 <CardBody task={drag.activeTask} className="rotate-3 opacity-80 shadow-lg" />

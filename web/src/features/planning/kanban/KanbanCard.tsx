@@ -1,7 +1,7 @@
 // One task card of a column: title, description, priority flag, badges (AI, sub-task, due date,
 // folders, unsynced), tags. The grip starts drags (mouse, touch or keyboard); a click elsewhere
 // opens the task.
-import { memo } from "react";
+import { memo, useMemo } from "react";
 import { useSortable } from "@dnd-kit/sortable";
 import { format } from "date-fns";
 import { CloudOff, Flag, Folder, GripVertical } from "lucide-react";
@@ -13,6 +13,25 @@ import { isOverdue } from "./boardView";
 
 const FLAG_COLOUR = { low: "text-gray-400", medium: "text-yellow-500", high: "text-red-500" };
 const EMPTY: string[] = [];
+// The icons every card shows, made once: a card drawn again (each step of a drag re-renders every
+// mounted card) then hands React the same elements, which it skips.
+const FLAGS = Object.fromEntries(
+  (["low", "medium", "high"] as const).map((priority) => [
+    priority,
+    <Flag
+      key={priority}
+      className={cn("size-4 shrink-0", FLAG_COLOUR[priority])}
+      aria-label={PRIORITY_LABEL[priority]}
+    />,
+  ]),
+) as Record<keyof typeof FLAG_COLOUR, React.ReactElement>;
+const GRIP = <GripVertical className="size-4" aria-hidden />;
+const stopClick = (event: React.MouseEvent) => event.stopPropagation();
+const UNSYNCED = (
+  <span title="Non synchronisé" className="text-orange-500">
+    <CloudOff className="size-3.5" aria-label="Non synchronisé" />
+  </span>
+);
 
 export interface KanbanCardProps {
   task: Task;
@@ -37,6 +56,24 @@ export const KanbanCard = memo(function KanbanCard({
     transition,
     isDragging,
   } = useSortable({ id: sortableId, data: { taskId: task.id, columnId } });
+  // The same grip while the drag state of this card is unchanged: the face then need not render
+  // again when a drag elsewhere re-renders every card.
+  const grip = useMemo(
+    () => (
+      <button
+        type="button"
+        ref={setActivatorNodeRef}
+        aria-label={`Déplacer ${task.title}`}
+        className="cursor-grab rounded p-0.5 text-muted-foreground opacity-0 transition-opacity focus-visible:opacity-100 group-hover:opacity-100"
+        {...attributes}
+        {...listeners}
+        onClick={stopClick}
+      >
+        {GRIP}
+      </button>
+    ),
+    [attributes, listeners, setActivatorNodeRef, task.title],
+  );
   const style = transform
     ? { transform: `translate3d(${transform.x}px, ${transform.y}px, 0)`, transition }
     : { transition };
@@ -49,24 +86,14 @@ export const KanbanCard = memo(function KanbanCard({
       data-task-id={task.id}
     >
       <CardBody task={task} onOpen={onOpen}>
-        <button
-          type="button"
-          ref={setActivatorNodeRef}
-          aria-label={`Déplacer ${task.title}`}
-          className="cursor-grab rounded p-0.5 text-muted-foreground opacity-0 transition-opacity focus-visible:opacity-100 group-hover:opacity-100"
-          {...attributes}
-          {...listeners}
-          onClick={(event) => event.stopPropagation()}
-        >
-          <GripVertical className="size-4" aria-hidden />
-        </button>
+        {grip}
       </CardBody>
     </div>
   );
 });
 
 /** The card's face, also shown tilted under the pointer while it is dragged. */
-export function CardBody({
+export const CardBody = memo(function CardBody({
   task,
   onOpen,
   children,
@@ -101,10 +128,7 @@ export function CardBody({
         >
           {task.title}
         </h4>
-        <Flag
-          className={cn("size-4 shrink-0", FLAG_COLOUR[task.priority])}
-          aria-label={PRIORITY_LABEL[task.priority]}
-        />
+        {FLAGS[task.priority]}
         {children}
       </div>
       {task.description && (
@@ -129,11 +153,7 @@ export function CardBody({
           </Badge>
         ))}
         {folders.length > 2 && <Badge tone="outline">+{folders.length - 2}</Badge>}
-        {!task.synced && (
-          <span title="Non synchronisé" className="text-orange-500">
-            <CloudOff className="size-3.5" aria-label="Non synchronisé" />
-          </span>
-        )}
+        {!task.synced && UNSYNCED}
       </div>
       {tags.length > 0 && (
         <div className="flex flex-wrap gap-1 text-xs text-muted-foreground">
@@ -145,4 +165,4 @@ export function CardBody({
       )}
     </article>
   );
-}
+});

@@ -7,6 +7,7 @@ import {
   type BoardColumn,
   type Task,
   type TaskPriority,
+  type TaskWrite,
 } from "../../../store";
 
 export interface BoardFilters {
@@ -88,11 +89,6 @@ export function columnOfCard(
 ): BoardColumn | undefined {
   if (task.column_id) return columns.find((col) => col.id === task.column_id);
   return columns.find((col) => cards.get(col.id)?.some((card) => card.id === task.id));
-}
-
-export interface TaskWrite {
-  id: string;
-  changes: Partial<Task>;
 }
 
 /**

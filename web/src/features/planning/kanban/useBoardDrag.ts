@@ -16,8 +16,14 @@ import {
 import { sortableKeyboardCoordinates } from "@dnd-kit/sortable";
 import type { KeyboardCoordinateGetter } from "@dnd-kit/core";
 import { toast } from "sonner";
-import { impliedStatus, useTaskStore, type BoardColumn, type Task } from "../../../store";
-import { columnOfCard, dropOnCardWrites, dropOnColumnWrite, type TaskWrite } from "./boardView";
+import {
+  impliedStatus,
+  useTaskStore,
+  type BoardColumn,
+  type Task,
+  type TaskWrite,
+} from "../../../store";
+import { columnOfCard, dropOnCardWrites, dropOnColumnWrite } from "./boardView";
 
 interface Target {
   taskId?: string;
@@ -140,10 +146,12 @@ export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
    * pushes follow. A write that fails puts the board back as the local database holds it.
    */
   async function write(writes: TaskWrite[]) {
-    const { moveTaskOptimistic, updateTask } = useTaskStore.getState();
-    for (const { id, changes } of writes) moveTaskOptimistic(id, { ...changes, synced: false });
+    const { moveTasksOptimistic, updateTasks } = useTaskStore.getState();
+    moveTasksOptimistic(
+      writes.map(({ id, changes }) => ({ id, changes: { ...changes, synced: false } })),
+    );
     try {
-      for (const { id, changes } of writes) await updateTask(id, changes);
+      await updateTasks(writes);
     } catch (error) {
       void useTaskStore.getState().fetchTasks({ pull: false });
       throw error;
