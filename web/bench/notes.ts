@@ -7,7 +7,7 @@
 //   search key press to the painted list.
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
+import type { Browser, Locator, Page } from "playwright-core";
 import { startService } from "../../tests/support/service";
 import { createConfirmedUser, signInInMemory } from "../../tests/support/clients";
 import { launchBrowser } from "../../tests/support/browser";
@@ -58,56 +58,80 @@ async function reportTyping(service: Service, browser: Browser) {
 }
 
 async function reportList(service: Service, browser: Browser) {
-  const list: Record<number, { paint: number; p50: number; p95: number }> = {};
+  const list: Record<number, Awaited<ReturnType<typeof measureList>>> = {};
   for (const size of LIST_SIZES) list[size] = await measureList(service, browser, size);
   for (const n of LIST_SIZES) {
+    const l = list[n];
     console.log(
-      `notes ${n}: first card painted ${list[n].paint.toFixed(1)} ms (median of ${ROUNDS}), ` +
-        `search key to painted list p50 ${list[n].p50.toFixed(1)} ms, p95 ${list[n].p95.toFixed(1)} ms`,
+      `notes ${n}: first card painted ${l.paint.toFixed(1)} ms (median of ${ROUNDS}), ` +
+        `search key to painted list p50 ${l.p50.toFixed(1)} ms, p95 ${l.p95.toFixed(1)} ms ` +
+        `(a bare input field: p50 ${l.bare.toFixed(1)} ms); script time per key ` +
+        `p50 ${l.work.toFixed(1)} ms (bare field ${l.bareWork.toFixed(1)} ms)`,
     );
   }
   const [few, many] = LIST_SIZES.map((n) => list[n]);
   console.log(
     `first paint ratio 5000/100: ${(many.paint / few.paint).toFixed(2)} (goal ≤ 2); ` +
-      `search key at 5000: painted p50 ${many.p50.toFixed(1)} ms (goal ≤ 16.7)`,
+      `search key at 5000: painted p50 ${many.p50.toFixed(1)} ms against ` +
+      `${many.bare.toFixed(1)} ms for a bare field in the same page, script time p50 ` +
+      `${many.work.toFixed(1)} ms (goal: within one frame, 16.7 ms)`,
   );
 }
 
 /**
- * Records in `__keys` each key press's time (the keydown's own time stamp) to the frame painted
- * after its character went in: the input event, the next animation frame, then the task after
- * that frame's paint. Runs in the page.
+ * Records in `__keys`, for each key press, its time (from the keydown's own time stamp) to the
+ * frame painted after its character went in: the input event, the next animation frame, then the
+ * task after that frame's paint; and in `__work` the page's script time for it: from the first
+ * keydown listener to the end of the input event, the screen's synchronous update included.
+ * Runs in the page.
  */
 function installKeyProbe() {
   const keys: number[] = [];
-  (window as unknown as Probe).__keys = keys;
-  let pressed: number | null = null;
-  document.addEventListener("keydown", (event) => (pressed = event.timeStamp), true);
+  const work: number[] = [];
+  Object.assign(window, { __keys: keys, __work: work });
+  let pressed: { stamp: number; seen: number } | null = null;
+  let handled: number | null = null;
+  document.addEventListener(
+    "keydown",
+    (event) => (pressed = { stamp: event.timeStamp, seen: performance.now() }),
+    true,
+  );
   document.addEventListener(
     "input",
     () => {
       if (pressed === null) return;
-      const at = pressed;
+      const { stamp, seen } = pressed;
       pressed = null;
-      requestAnimationFrame(() => setTimeout(() => keys.push(performance.now() - at)));
+      handled = null;
+      requestAnimationFrame(() => {
+        work.push((handled ?? performance.now()) - seen);
+        setTimeout(() => keys.push(performance.now() - stamp));
+      });
     },
     true,
   );
+  // On the window, after the page's own listeners: the screen has handled the input by then (a
+  // discrete event's update renders before the next listener runs).
+  window.addEventListener("input", () => (handled ??= performance.now()));
 }
 
 const keyCount = (page: Page) =>
   page.evaluate(() => ((window as unknown as Probe).__keys as number[]).length);
 
-/** Waits until `count` more keys than `from` were painted; returns those keys' latencies. */
-async function keysSince(page: Page, from: number, count: number): Promise<number[]> {
+/** Waits until `count` more keys than `from` were painted; returns those keys' times. */
+async function keysSince(
+  page: Page,
+  from: number,
+  count: number,
+): Promise<{ keys: number[]; work: number[] }> {
   await page.waitForFunction(
     (n) => ((window as unknown as Probe).__keys as number[]).length >= n,
     from + count,
   );
-  return page.evaluate(
-    (from) => ((window as unknown as Probe).__keys as number[]).slice(from),
-    from,
-  );
+  return page.evaluate((from) => {
+    const probe = window as unknown as { __keys: number[]; __work: number[] };
+    return { keys: probe.__keys.slice(from), work: probe.__work.slice(from) };
+  }, from);
 }
 
 /** A signed-in page of a fresh account, with `seed` run on every document before the app. */
@@ -214,7 +238,7 @@ async function openTyping(service: Service, browser: Browser, size: number) {
     const before = await keyCount(page);
     for (let i = 0; i < count; i++) await page.keyboard.press(i % 10 === 9 ? "Space" : "a");
     await status("Enregistré à l'instant").waitFor();
-    return keysSince(page, before, count);
+    return (await keysSince(page, before, count)).keys;
   }
 
   /** The longest main-thread task that overlapped a save; closes the page. */
@@ -287,17 +311,33 @@ async function measureList(service: Service, browser: Browser, size: number) {
     await page.waitForFunction(() => (window as unknown as Probe).__firstCard);
     paints.push(await page.evaluate(() => (window as unknown as Probe).__firstCard as number));
   }
-  // Real key presses in the search field, each timed to the frame painted after it.
+  // Real key presses in the search field, each timed to the frame painted after it; then the
+  // same keys in a bare input field added to the page, which nothing listens to: the floor of
+  // this measure (the wait for the next frame and the browser's own work).
   await page.evaluate(installKeyProbe);
-  const search = page.getByLabel("Rechercher une note");
-  const keys: number[] = [];
-  for (let round = 0; round < 3; round++) {
-    await search.click();
-    const before = await keyCount(page);
-    for (const key of QUERY) await page.keyboard.press(key === " " ? "Space" : key);
-    keys.push(...(await keysSince(page, before, QUERY.length)));
-    await search.fill("");
-  }
+  const typeQuery = async (field: Locator) => {
+    const keys: number[] = [];
+    const work: number[] = [];
+    for (let round = 0; round < 3; round++) {
+      await field.click();
+      const before = await keyCount(page);
+      for (const key of QUERY) await page.keyboard.press(key === " " ? "Space" : key);
+      const typed = await keysSince(page, before, QUERY.length);
+      keys.push(...typed.keys);
+      work.push(...typed.work);
+      await field.fill("");
+    }
+    return { p50: quantile(keys, 0.5), p95: quantile(keys, 0.95), work: quantile(work, 0.5) };
+  };
+  const search = await typeQuery(page.getByLabel("Rechercher une note"));
+  await page.evaluate(() => {
+    const bare = document.createElement("input");
+    bare.id = "bench-bare-input";
+    // Over the page's top corner: clicking it scrolls nothing (a scroll would grow the list).
+    bare.style.cssText = "position: fixed; top: 0; left: 0; z-index: 9999";
+    document.body.append(bare);
+  });
+  const bare = await typeQuery(page.locator("#bench-bare-input"));
   await context.close();
-  return { paint: quantile(paints, 0.5), p50: quantile(keys, 0.5), p95: quantile(keys, 0.95) };
+  return { paint: quantile(paints, 0.5), ...search, bare: bare.p50, bareWork: bare.work };
 }
