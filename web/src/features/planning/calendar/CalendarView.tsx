@@ -1,14 +1,14 @@
 // The calendar grid (`CalendarView`): react-big-calendar's month, week, day and agenda views with
 // its drag-and-drop addon, weeks from Monday, 15-minute slots, English texts and the event look of
 // each view. Its own toolbar is hidden: the screen's header drives the view and the date.
-import { useMemo } from "react";
+import { useLayoutEffect, useMemo, useState } from "react";
 import { Calendar, type Formats, type View } from "react-big-calendar";
 import * as dragAndDrop from "react-big-calendar/lib/addons/dragAndDrop";
 import type {
   DragFromOutsideItemArgs,
   EventInteractionArgs,
 } from "react-big-calendar/lib/addons/dragAndDrop";
-import { format } from "date-fns";
+import { differenceInCalendarWeeks, format, isToday } from "date-fns";
 import "react-big-calendar/lib/css/react-big-calendar.css";
 import "react-big-calendar/lib/addons/dragAndDrop/styles.css";
 import "./calendarTheme.css";
@@ -65,10 +65,21 @@ const MONTH_COMPONENTS = { event: EventLabel, showMore: DayOverflow };
 const GRID_STYLE = { height: "100%", minHeight: 560 };
 const ignoreView = () => undefined;
 
-function dayProps(day: Date) {
-  return format(day, "yyyy-MM-dd") === format(new Date(), "yyyy-MM-dd")
-    ? { className: "rbc-today" }
-    : {};
+const TODAY = { className: "rbc-today" };
+const OTHER_DAY = {};
+const dayProps = (day: Date) => (isToday(day) ? TODAY : OTHER_DAY);
+
+/** A ref callback, and the height of the element it is given, followed as it changes. */
+function useHeight() {
+  const [node, setNode] = useState<HTMLDivElement | null>(null);
+  const [height, setHeight] = useState<number>();
+  useLayoutEffect(() => {
+    if (!node) return;
+    const observer = new ResizeObserver(([entry]) => setHeight(entry.contentRect.height));
+    observer.observe(node);
+    return () => observer.disconnect();
+  }, [node]);
+  return [setNode, height] as const;
 }
 
 export interface CalendarViewProps {
@@ -91,48 +102,54 @@ export function CalendarView(props: CalendarViewProps) {
     [timed],
   );
   const month = props.view === "month";
-  const layout = useMemo(
-    () =>
-      month ? monthLayout(props.events, gridRange("month", props.date), monthCellCapacity()) : null,
-    [month, props.events, props.date],
-  );
+  // A day of the month grid is handed only what its cell could show: the fewer, the faster the
+  // grid lays out a month of thousands of events.
+  const [gridRef, gridHeight] = useHeight();
+  const layout = useMemo(() => {
+    if (!month) return null;
+    const range = gridRange("month", props.date);
+    const weeks = differenceInCalendarWeeks(range.end, range.start) + 1;
+    return monthLayout(props.events, range, monthCellCapacity(gridHeight, weeks));
+  }, [month, props.events, props.date, gridHeight]);
   const overflow = useMemo(
     () => layout && { byDay: layout.byDay, onSelectEvent: props.onSelectEvent },
     [layout, props.onSelectEvent],
   );
   return (
-    <DayOverflowEvents.Provider value={overflow}>
-      <DnDCalendar
-        localizer={localizer}
-        culture="en-US"
-        formats={FORMATS}
-        events={layout?.shown ?? props.events}
-        view={props.view}
-        views={VIEWS}
-        date={props.date}
-        onView={ignoreView}
-        onNavigate={props.onNavigate}
-        toolbar={false}
-        step={15}
-        timeslots={4}
-        length={AGENDA_DAYS}
-        popup
-        selectable
-        resizable
-        startAccessor="start"
-        endAccessor="end"
-        allDayAccessor="allDay"
-        eventPropGetter={eventPropGetter}
-        dayPropGetter={dayProps}
-        components={month ? MONTH_COMPONENTS : COMPONENTS}
-        onSelectSlot={({ start, end }) => props.onSelectSlot({ start, end })}
-        onSelectEvent={props.onSelectEvent}
-        onEventDrop={props.onEventDrop}
-        onEventResize={props.onEventResize}
-        onDropFromOutside={props.onDropFromOutside}
-        dragFromOutsideItem={props.dragFromOutsideItem}
-        style={GRID_STYLE}
-      />
-    </DayOverflowEvents.Provider>
+    <div ref={gridRef} className="h-full">
+      <DayOverflowEvents.Provider value={overflow}>
+        <DnDCalendar
+          localizer={localizer}
+          culture="en-US"
+          formats={FORMATS}
+          events={layout?.shown ?? props.events}
+          view={props.view}
+          views={VIEWS}
+          date={props.date}
+          onView={ignoreView}
+          onNavigate={props.onNavigate}
+          toolbar={false}
+          step={15}
+          timeslots={4}
+          length={AGENDA_DAYS}
+          popup
+          selectable
+          resizable
+          startAccessor="start"
+          endAccessor="end"
+          allDayAccessor="allDay"
+          eventPropGetter={eventPropGetter}
+          dayPropGetter={dayProps}
+          components={month ? MONTH_COMPONENTS : COMPONENTS}
+          onSelectSlot={({ start, end }) => props.onSelectSlot({ start, end })}
+          onSelectEvent={props.onSelectEvent}
+          onEventDrop={props.onEventDrop}
+          onEventResize={props.onEventResize}
+          onDropFromOutside={props.onDropFromOutside}
+          dragFromOutsideItem={props.dragFromOutsideItem}
+          style={GRID_STYLE}
+        />
+      </DayOverflowEvents.Provider>
+    </div>
   );
 }

@@ -13,7 +13,7 @@ import {
 } from "react-big-calendar/lib/utils/eventLevels";
 import type { CalendarEvent } from "./events";
 import { localizer } from "./localizer";
-import { monthLayout } from "./monthCells";
+import { monthCellCapacity, monthLayout } from "./monthCells";
 import { gridRange } from "./viewState";
 
 const zone = process.env.TZ;
@@ -148,5 +148,20 @@ describe("monthLayout", () => {
     const events = [event(at(3, 2, 9), at(3, 2, 10)), event(at(3, 3, 9), at(3, 5, 10))];
     expect(monthLayout(events, range, 3).shown).toEqual(events);
     expect(monthLayout([], range, 3)).toEqual({ shown: [], byDay: new Map() });
+  });
+});
+
+describe("monthCellCapacity", () => {
+  it.each([
+    // grid height, weeks, lines: the week's share at 18px a line, two more to keep "+N more"
+    [720, 5, 10],
+    [720, 6, 9],
+    [300, 5, 9], // never below the grid's minimum height of 560
+  ])("a grid %ipx high over %i weeks holds %i lines a cell", (height, weeks, lines) => {
+    expect(monthCellCapacity(height, weeks)).toBe(lines);
+  });
+
+  it("guesses from the screen before the grid is measured, never below the measured case", () => {
+    expect(monthCellCapacity(undefined, 6)).toBeGreaterThanOrEqual(monthCellCapacity(560, 4));
   });
 });

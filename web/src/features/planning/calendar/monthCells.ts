@@ -8,10 +8,19 @@ import { addDays, differenceInCalendarDays, startOfDay } from "date-fns";
 import type { CalendarEvent, Range } from "./events";
 import { dayStart, daySpan } from "./localizer";
 
-/** Lines a month cell could show at most: four week rows filling the screen, 18px a line. */
-export function monthCellCapacity(): number {
-  const height = Math.max(window.screen?.height ?? 0, window.innerHeight, 560);
-  return Math.ceil(height / 4 / 18) + 2;
+const LINE = 18;
+const MIN_GRID = 560;
+
+/**
+ * Lines a month cell could show at most, 18px a line: its week's share of the grid's height
+ * once measured, else of the screen's height in a month of four weeks.
+ */
+export function monthCellCapacity(gridHeight: number | undefined, weeks: number): number {
+  const height =
+    gridHeight === undefined
+      ? Math.max(window.screen?.height ?? 0, window.innerHeight, MIN_GRID) / 4
+      : Math.max(gridHeight, MIN_GRID) / weeks;
+  return Math.ceil(height / LINE) + 2;
 }
 
 export interface MonthLayout {
