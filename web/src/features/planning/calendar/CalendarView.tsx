@@ -1,7 +1,7 @@
 // The calendar grid (`CalendarView`): react-big-calendar's month, week, day and agenda views with
 // its drag-and-drop addon, weeks from Monday, 15-minute slots, English texts and the event look of
 // each view. Its own toolbar is hidden: the screen's header drives the view and the date.
-import { useLayoutEffect, useMemo, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useState } from "react";
 import { Calendar, type Formats, type View } from "react-big-calendar";
 import * as dragAndDrop from "react-big-calendar/lib/addons/dragAndDrop";
 import type {
@@ -69,17 +69,31 @@ const TODAY = { className: "rbc-today" };
 const OTHER_DAY = {};
 const dayProps = (day: Date) => (isToday(day) ? TODAY : OTHER_DAY);
 
-/** A ref callback, and the height of the element it is given, followed as it changes. */
-function useHeight() {
+/**
+ * A ref callback for the month grid's box, its height followed as it changes, and the height of
+ * one event line of the grid, measured once a line shows.
+ */
+function useMonthGridSize(events: readonly CalendarEvent[]) {
   const [node, setNode] = useState<HTMLDivElement | null>(null);
   const [height, setHeight] = useState<number>();
+  const [line, setLine] = useState<number>();
   useLayoutEffect(() => {
     if (!node) return;
     const observer = new ResizeObserver(([entry]) => setHeight(entry.contentRect.height));
     observer.observe(node);
     return () => observer.disconnect();
   }, [node]);
-  return [setNode, height] as const;
+  useEffect(() => {
+    if (line !== undefined || !node || events.length === 0) return;
+    // After the frame that drew them, so as not to force a layout of its own.
+    const frame = requestAnimationFrame(() => {
+      const segment = node.querySelector(".rbc-month-view .rbc-row-segment");
+      const measured = segment?.getBoundingClientRect().height;
+      if (measured) setLine(measured);
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [node, events, line]);
+  return [setNode, height, line] as const;
 }
 
 export interface CalendarViewProps {
@@ -104,13 +118,13 @@ export function CalendarView(props: CalendarViewProps) {
   const month = props.view === "month";
   // A day of the month grid is handed only what its cell could show: the fewer, the faster the
   // grid lays out a month of thousands of events.
-  const [gridRef, gridHeight] = useHeight();
+  const [gridRef, gridHeight, lineHeight] = useMonthGridSize(props.events);
   const layout = useMemo(() => {
     if (!month) return null;
     const range = gridRange("month", props.date);
     const weeks = differenceInCalendarWeeks(range.end, range.start) + 1;
-    return monthLayout(props.events, range, monthCellCapacity(gridHeight, weeks));
-  }, [month, props.events, props.date, gridHeight]);
+    return monthLayout(props.events, range, monthCellCapacity(gridHeight, weeks, lineHeight));
+  }, [month, props.events, props.date, gridHeight, lineHeight]);
   const overflow = useMemo(
     () => layout && { byDay: layout.byDay, onSelectEvent: props.onSelectEvent },
     [layout, props.onSelectEvent],

@@ -46,7 +46,7 @@ export interface Range {
 
 const utcDate = (date: Date) => date.toISOString().slice(0, 10);
 
-const overlaps = (event: CalendarEvent, range: Range | undefined) =>
+const overlaps = (event: Range, range: Range | undefined) =>
   !range || (event.start <= range.end && event.end >= range.start);
 
 /** Task colour: its own when a backend row carries one, else its priority's. */
@@ -139,6 +139,13 @@ function expandRange(item: Recurring, range: Range): CalendarEvent[] {
 }
 
 function taskEvents(task: Task, range: Range | undefined): CalendarEvent[] {
+  if (!task.due_date && !task.start_time && !task.recurrence_rule) return [];
+  const allDay = Boolean(task.all_day);
+  const start = task.start_time ?? task.due_date ?? new Date();
+  const end =
+    task.end_time ?? (allDay ? (task.due_date ?? new Date()) : new Date(start.getTime() + HOUR));
+  // Most tasks of a long list fall outside the range: nothing is made for them.
+  if (!task.recurrence_rule && !overlaps({ start, end }, range)) return [];
   const resource: EventResource = {
     type: "task",
     taskId: task.id,
@@ -147,7 +154,6 @@ function taskEvents(task: Task, range: Range | undefined): CalendarEvent[] {
     color: taskColor(task),
     recurrenceRule: task.recurrence_rule ?? undefined,
   };
-  const allDay = Boolean(task.all_day);
   if (task.recurrence_rule && range) {
     const anchor = task.start_time ?? task.due_date;
     if (!anchor) return [];
@@ -167,10 +173,6 @@ function taskEvents(task: Task, range: Range | undefined): CalendarEvent[] {
       range,
     );
   }
-  if (!task.due_date && !task.start_time && !task.recurrence_rule) return [];
-  const start = task.start_time ?? task.due_date ?? new Date();
-  const end =
-    task.end_time ?? (allDay ? (task.due_date ?? new Date()) : new Date(start.getTime() + HOUR));
   const event: CalendarEvent = {
     id: task.id,
     title: task.title,
@@ -179,7 +181,7 @@ function taskEvents(task: Task, range: Range | undefined): CalendarEvent[] {
     allDay: allDay || (!task.start_time && !task.end_time),
     resource,
   };
-  return overlaps(event, range) ? [event] : [];
+  return [event];
 }
 
 function blockEvents(block: TimeBlock, range: Range | undefined): CalendarEvent[] {

@@ -161,6 +161,11 @@ describe("monthCellCapacity", () => {
     expect(monthCellCapacity(height, weeks)).toBe(lines);
   });
 
+  it("counts in measured lines, never below 18px", () => {
+    expect(monthCellCapacity(720, 5, 24)).toBe(8);
+    expect(monthCellCapacity(720, 5, 12)).toBe(10);
+  });
+
   it("guesses from the screen before the grid is measured, never below the measured case", () => {
     expect(monthCellCapacity(undefined, 6)).toBeGreaterThanOrEqual(monthCellCapacity(560, 4));
   });

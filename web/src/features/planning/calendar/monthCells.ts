@@ -12,15 +12,20 @@ const LINE = 18;
 const MIN_GRID = 560;
 
 /**
- * Lines a month cell could show at most, 18px a line: its week's share of the grid's height
- * once measured, else of the screen's height in a month of four weeks.
+ * Lines a month cell could show at most: its week's share of the grid's height once measured,
+ * else of the screen's height in a month of four weeks; over the measured height of a line, else
+ * 18px (less than any line the grid draws).
  */
-export function monthCellCapacity(gridHeight: number | undefined, weeks: number): number {
+export function monthCellCapacity(
+  gridHeight: number | undefined,
+  weeks: number,
+  lineHeight = LINE,
+): number {
   const height =
     gridHeight === undefined
       ? Math.max(window.screen?.height ?? 0, window.innerHeight, MIN_GRID) / 4
       : Math.max(gridHeight, MIN_GRID) / weeks;
-  return Math.ceil(height / LINE) + 2;
+  return Math.ceil(height / Math.max(lineHeight, LINE)) + 2;
 }
 
 export interface MonthLayout {
