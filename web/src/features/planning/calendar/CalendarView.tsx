@@ -8,7 +8,7 @@ import type {
   DragFromOutsideItemArgs,
   EventInteractionArgs,
 } from "react-big-calendar/lib/addons/dragAndDrop";
-import { differenceInCalendarWeeks, format, isToday } from "date-fns";
+import { differenceInCalendarDays, format, isToday } from "date-fns";
 import "react-big-calendar/lib/css/react-big-calendar.css";
 import "react-big-calendar/lib/addons/dragAndDrop/styles.css";
 import "./calendarTheme.css";
@@ -122,7 +122,7 @@ export function CalendarView(props: CalendarViewProps) {
   const layout = useMemo(() => {
     if (!month) return null;
     const range = gridRange("month", props.date);
-    const weeks = differenceInCalendarWeeks(range.end, range.start) + 1;
+    const weeks = Math.ceil((differenceInCalendarDays(range.end, range.start) + 1) / 7);
     return monthLayout(props.events, range, monthCellCapacity(gridHeight, weeks, lineHeight));
   }, [month, props.events, props.date, gridHeight, lineHeight]);
   const overflow = useMemo(
