@@ -12,7 +12,7 @@ import { differenceInCalendarDays, format, isToday } from "date-fns";
 import "react-big-calendar/lib/css/react-big-calendar.css";
 import "react-big-calendar/lib/addons/dragAndDrop/styles.css";
 import "./calendarTheme.css";
-import { DayOverflow, DayOverflowEvents } from "./DayOverflow";
+import { DayOverflow, DayOverflowProvider } from "./DayOverflow";
 import { EventLabel } from "./EventLabel";
 import { getEventStyle, type CalendarEvent } from "./events";
 import { localizer } from "./localizer";
@@ -125,13 +125,9 @@ export function CalendarView(props: CalendarViewProps) {
     const weeks = Math.ceil((differenceInCalendarDays(range.end, range.start) + 1) / 7);
     return monthLayout(props.events, range, monthCellCapacity(gridHeight, weeks, lineHeight));
   }, [month, props.events, props.date, gridHeight, lineHeight]);
-  const overflow = useMemo(
-    () => layout && { byDay: layout.byDay, onSelectEvent: props.onSelectEvent },
-    [layout, props.onSelectEvent],
-  );
   return (
     <div ref={gridRef} className="h-full">
-      <DayOverflowEvents.Provider value={overflow}>
+      <DayOverflowProvider byDay={layout?.byDay} onSelectEvent={props.onSelectEvent}>
         <DnDCalendar
           localizer={localizer}
           culture="en-US"
@@ -163,7 +159,7 @@ export function CalendarView(props: CalendarViewProps) {
           dragFromOutsideItem={props.dragFromOutsideItem}
           style={GRID_STYLE}
         />
-      </DayOverflowEvents.Provider>
+      </DayOverflowProvider>
     </div>
   );
 }

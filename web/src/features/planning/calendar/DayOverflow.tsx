@@ -1,18 +1,59 @@
 // A month cell's "+N more" link and the list of all the day's events it opens. The month grid is
 // handed only part of a busy day (see monthCells), so the count and the list come from the full
 // day rather than from what the grid holds.
-import { createContext, useContext, useState } from "react";
+import { createContext, useContext, useMemo, useState } from "react";
 import { format } from "date-fns";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../../../ui/Dialog";
 import { EventLabel } from "./EventLabel";
 import { getEventStyle, type CalendarEvent } from "./events";
 
-export interface DayOverflowContext {
-  byDay: ReadonlyMap<number, readonly CalendarEvent[]>;
-  onSelectEvent(event: CalendarEvent): void;
+interface Opened {
+  date: Date;
+  events: readonly CalendarEvent[];
 }
 
-export const DayOverflowEvents = createContext<DayOverflowContext | null>(null);
+interface DayOverflowContext {
+  byDay?: ReadonlyMap<number, readonly CalendarEvent[]>;
+  show(opened: Opened): void;
+}
+
+const DayOverflowEvents = createContext<DayOverflowContext | null>(null);
+
+/**
+ * Holds what the month's "+N more" links count, and the one dialog they open: a busy month has a
+ * link in most cells, and a dialog each would be built again with every month shown.
+ */
+export function DayOverflowProvider(props: {
+  byDay?: ReadonlyMap<number, readonly CalendarEvent[]>;
+  onSelectEvent(event: CalendarEvent): void;
+  children: React.ReactNode;
+}) {
+  const [opened, setOpened] = useState<Opened | null>(null);
+  const { byDay } = props;
+  const context = useMemo(() => ({ byDay, show: setOpened }), [byDay]);
+  return (
+    <DayOverflowEvents.Provider value={context}>
+      {props.children}
+      <Dialog open={opened !== null} onOpenChange={(open) => !open && setOpened(null)}>
+        <DialogContent>
+          <DialogHeader>
+            <DialogTitle>{opened && format(opened.date, "EEEE, MMMM d")}</DialogTitle>
+          </DialogHeader>
+          {opened && (
+            <DayEvents
+              date={opened.date}
+              events={opened.events}
+              onSelect={(event) => {
+                setOpened(null);
+                props.onSelectEvent(event);
+              }}
+            />
+          )}
+        </DialogContent>
+      </Dialog>
+    </DayOverflowEvents.Provider>
+  );
+}
 
 interface ShowMoreProps {
   slotDate: Date;
@@ -23,41 +64,21 @@ interface ShowMoreProps {
 
 export function DayOverflow({ slotDate, count, events }: ShowMoreProps) {
   const context = useContext(DayOverflowEvents);
-  const [open, setOpen] = useState(false);
-  const day = context?.byDay.get(slotDate.getTime()) ?? events;
+  const day = context?.byDay?.get(slotDate.getTime()) ?? events;
   const hidden = day.length - (events.length - count);
   if (hidden <= 0) return null;
   return (
-    <>
-      <button
-        type="button"
-        className="rbc-button-link rbc-show-more"
-        onClick={(e) => {
-          e.preventDefault();
-          e.stopPropagation();
-          setOpen(true);
-        }}
-      >
-        {`+${hidden} more`}
-      </button>
-      <Dialog open={open} onOpenChange={setOpen}>
-        <DialogContent>
-          <DialogHeader>
-            <DialogTitle>{format(slotDate, "EEEE, MMMM d")}</DialogTitle>
-          </DialogHeader>
-          {open && (
-            <DayEvents
-              date={slotDate}
-              events={day}
-              onSelect={(event) => {
-                setOpen(false);
-                context?.onSelectEvent(event);
-              }}
-            />
-          )}
-        </DialogContent>
-      </Dialog>
-    </>
+    <button
+      type="button"
+      className="rbc-button-link rbc-show-more"
+      onClick={(e) => {
+        e.preventDefault();
+        e.stopPropagation();
+        context?.show({ date: slotDate, events: day });
+      }}
+    >
+      {`+${hidden} more`}
+    </button>
   );
 }
 
