@@ -95,10 +95,14 @@ export async function writeLocalFirst<R extends Mirrored>(
     await queue(target, record, operation, options);
     return record;
   }
-  const remote = mirror(target, record, operation, options);
-  if (options.wait) await remote;
-  else remote.catch(() => undefined); // already queued and logged
+  await follow(mirror(target, record, operation, options), options.wait);
   return record;
+}
+
+/** Awaits a background remote write when told to (its failure rethrown), else lets it run. */
+async function follow(remote: Promise<void>, wait: boolean | undefined) {
+  if (wait) await remote;
+  else remote.catch(() => undefined); // already queued and logged
 }
 
 async function mirror<R extends Mirrored>(
@@ -143,9 +147,7 @@ export async function writeManyLocalFirst<R extends Mirrored>(
     for (const record of records) await queue(target, record, operation, options);
     return records;
   }
-  const remote = mirrorMany(target, records, operation, options);
-  if (options.wait) await remote;
-  else remote.catch(() => undefined); // already queued and logged
+  await follow(mirrorMany(target, records, operation, options), options.wait);
   return records;
 }
 
