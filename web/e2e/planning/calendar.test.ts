@@ -34,8 +34,11 @@ const slot = (day: number, hour: number, quarter = 0) =>
     .locator(".rbc-time-slot")
     .nth(hour * 4 + quarter);
 
-/** Drags with the mouse from `dy` pixels below the top of one element to `toDy` below another's. */
-async function drag(from: Locator, to: Locator, dy = 3, toDy = dy) {
+/**
+ * Drags with the mouse from `dy` pixels below the top of one element to `toDy` below another's;
+ * with `until`, holds the button at the target until the grid shows what is wanted.
+ */
+async function drag(from: Locator, to: Locator, dy = 3, toDy = dy, until?: () => Promise<boolean>) {
   const a = (await from.boundingBox())!;
   const b = (await to.boundingBox())!;
   await page.mouse.move(a.x + a.width / 2, a.y + dy);
@@ -45,6 +48,7 @@ async function drag(from: Locator, to: Locator, dy = 3, toDy = dy) {
   // One more small step at the target: on a busy machine the grid may not have handled the last
   // move yet when the button comes up, and would end the selection a slot short.
   await page.mouse.move(b.x + b.width / 2 + 1, b.y + toDy, { steps: 1 });
+  if (until) await expect.poll(until).toBe(true);
   await page.mouse.up();
 }
 
@@ -90,7 +94,10 @@ describe("calendar screen", () => {
   it("creates a time block by selecting a range in the week view", async () => {
     await page.getByRole("button", { name: "Week", exact: true }).click();
     await slot(0, 1).scrollIntoViewIfNeeded();
-    await drag(slot(0, 1), slot(0, 1, 3));
+    // Released once the grid's selection reads up to 2:00.
+    await drag(slot(0, 1), slot(0, 1, 3), 3, 3, async () =>
+      /2:00/.test((await page.locator(".rbc-slot-selection").textContent()) ?? ""),
+    );
     const dialog = page.getByRole("dialog", { name: "Nouveau bloc de temps" });
     await dialog.getByLabel("Titre *").fill("Deep Work Session");
     await dialog.getByRole("button", { name: "Créer" }).click();

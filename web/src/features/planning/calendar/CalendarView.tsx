@@ -73,18 +73,19 @@ const dayProps = (day: Date) => (isToday(day) ? TODAY : OTHER_DAY);
  * A ref callback for the month grid's box, its height followed as it changes, and the height of
  * one event line of the grid, measured once a line shows.
  */
-function useMonthGridSize(events: readonly CalendarEvent[]) {
+function useMonthGridSize(month: boolean, events: readonly CalendarEvent[]) {
   const [node, setNode] = useState<HTMLDivElement | null>(null);
   const [height, setHeight] = useState<number>();
   const [line, setLine] = useState<number>();
+  // Only while the month is shown: the other views need neither, nor the renders they cause.
   useLayoutEffect(() => {
-    if (!node) return;
+    if (!node || !month) return;
     const observer = new ResizeObserver(([entry]) => setHeight(entry.contentRect.height));
     observer.observe(node);
     return () => observer.disconnect();
-  }, [node]);
+  }, [node, month]);
   useEffect(() => {
-    if (line !== undefined || !node || events.length === 0) return;
+    if (line !== undefined || !node || !month || events.length === 0) return;
     // After the frame that drew them, so as not to force a layout of its own.
     const frame = requestAnimationFrame(() => {
       const segment = node.querySelector(".rbc-month-view .rbc-row-segment");
@@ -92,7 +93,7 @@ function useMonthGridSize(events: readonly CalendarEvent[]) {
       if (measured) setLine(measured);
     });
     return () => cancelAnimationFrame(frame);
-  }, [node, events, line]);
+  }, [node, month, events, line]);
   return [setNode, height, line] as const;
 }
 
@@ -118,7 +119,7 @@ export function CalendarView(props: CalendarViewProps) {
   const month = props.view === "month";
   // A day of the month grid is handed only what its cell could show: the fewer, the faster the
   // grid lays out a month of thousands of events.
-  const [gridRef, gridHeight, lineHeight] = useMonthGridSize(props.events);
+  const [gridRef, gridHeight, lineHeight] = useMonthGridSize(month, props.events);
   const layout = useMemo(() => {
     if (!month) return null;
     const range = gridRange("month", props.date);
