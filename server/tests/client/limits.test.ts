@@ -158,17 +158,27 @@ describe("caps on connections and buffered bodies", () => {
 
   it("answers 503 to a body that would pass the in-memory budget, and takes bodies again once it is free", async () => {
     const headers = { apikey: service.anonKey, "content-type": "application/json" };
-    const first = halfSent(service.url, "/rest/v1/folders", headers, 700 * 1024, 1024, "127.0.0.4");
-    await eventually(async () => {
-      const probe = halfSent(service.url, "/rest/v1/folders", headers, 700 * 1024, 0, "127.0.0.5");
-      const answer = await probe.answer().catch(() => undefined);
-      probe.socket.destroy();
-      return answer?.status === 503 && answer.text.includes("busy") ? true : undefined;
+    const size = 700 * 1024;
+    // Two bodies that together pass the budget, sent at once: whichever the service reads second
+    // is refused as busy while the first is taken. Another try when that is not what happened
+    // (a connection the last test left may still be counted, or still hold its share).
+    const taken = await eventually(async () => {
+      const pair = ["127.0.0.4", "127.0.0.5"].map((from) =>
+        halfSent(service.url, "/rest/v1/folders", headers, size, 1024, from),
+      );
+      const answers = pair.map((c) => c.answer().catch(() => undefined));
+      const first = await Promise.race(answers.map((a, i) => a.then((answer) => ({ answer, i }))));
+      let result;
+      if (first.answer?.status === 503 && first.answer.text.includes("busy")) {
+        pair[1 - first.i].socket.write(Buffer.alloc(size - 1024, 0x20));
+        const other = await answers[1 - first.i];
+        if (other && other.status !== 503) result = other;
+      }
+      pair.forEach((c) => c.socket.destroy());
+      return result;
     });
-    first.socket.write(Buffer.alloc(700 * 1024 - 1024, 0x20));
-    expect((await first.answer()).status).not.toBe(503);
-    first.socket.destroy();
-    const later = halfSent(service.url, "/rest/v1/folders", headers, 700 * 1024, 700 * 1024);
+    expect(taken.status).toBeLessThan(500);
+    const later = halfSent(service.url, "/rest/v1/folders", headers, size, size);
     expect((await later.answer()).status).not.toBe(503);
     later.socket.destroy();
   });
