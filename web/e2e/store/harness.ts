@@ -1,18 +1,31 @@
 // Builds the store harness page (harness/) with Vite into a temporary folder the service serves
 // with --web-root, and opens it in Debian's Chromium with a persistent profile, so a test can close
 // the browser and reopen the same IndexedDB and local storage.
+import { rmSync } from "node:fs";
 import { mkdtemp } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
+import { afterAll } from "vitest";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
 import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../../../tests/support/browser";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
+// Built pages and browser profiles are removed after the test file, whose own closing hooks,
+// registered later, run first and close its browsers.
+const made: string[] = [];
+afterAll(() => made.splice(0).forEach((dir) => rmSync(dir, { recursive: true, force: true })));
+
+async function tempDir(prefix: string): Promise<string> {
+  const dir = await mkdtemp(path.join(tmpdir(), prefix));
+  made.push(dir);
+  return dir;
+}
+
 export async function buildHarness(): Promise<string> {
-  const outDir = await mkdtemp(path.join(tmpdir(), "orvanta-store-harness-"));
+  const outDir = await tempDir("orvanta-store-harness-");
   await build({
     configFile: false,
     logLevel: "error",
@@ -23,7 +36,7 @@ export async function buildHarness(): Promise<string> {
 }
 
 export async function newProfile(): Promise<string> {
-  return mkdtemp(path.join(tmpdir(), "orvanta-store-profile-"));
+  return tempDir("orvanta-store-profile-");
 }
 
 export async function openHarness(
