@@ -18,7 +18,7 @@ import {
 const SIZES = [50, 2_000];
 const COLUMNS = ["Backlog", "To Do", "In Progress", "Review", "Testing", "Done"];
 const ROUNDS = 5;
-const MOVES = 12;
+const MOVES = 16;
 const FORMATS = ["JSON", "CSV", "Markdown", "PNG", "PDF"];
 const EXPORT_TIMEOUT = 180_000;
 
@@ -115,6 +115,15 @@ async function dropTimes(page: Page): Promise<DropTimes> {
   await page.getByTestId("kanban-card").first().waitFor();
   return page.evaluate(async (moves) => {
     const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+    /** Runs `then` in a task of its own, queued now (behind the rendering of a frame under way). */
+    const afterFrame = (then: () => void) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        channel.port1.close();
+        then();
+      };
+      channel.port2.postMessage(null);
+    };
     const until = async (ready: () => boolean | Promise<boolean>, what: string) => {
       const deadline = performance.now() + 30_000;
       while (!(await ready())) {
@@ -178,28 +187,30 @@ async function dropTimes(page: Page): Promise<DropTimes> {
         return Boolean(
           moved &&
           !moved.classList.contains("opacity-50") &&
-          moved.querySelector('[aria-label="Non synchronisé"]'),
+          moved.querySelector('[aria-label="Non synchronisé"]') &&
+          !document.querySelector('[data-testid="dragged-card"]'),
         );
       };
-      // The drop key goes in at the start of a frame, so the time runs from the key to the end of
-      // the rendering of the first frame that shows the card (a task queued from a frame callback
-      // runs once that frame is rendered); a drop that fits in a frame takes that frame alone.
-      const start = await new Promise<number>((resolve) =>
-        requestAnimationFrame(() => {
-          const at = performance.now();
-          key(document, "Space");
-          resolve(at);
-        }),
+      // The drop key goes in at the start of a frame, right after a message is posted: that
+      // message is handled once the frame is rendered, before any task the drop queued. The time
+      // runs from the key to the end of the rendering of the first frame that shows the card
+      // (looked at again after each later frame while it does not).
+      const { start, painted } = await new Promise<{ start: number; painted: number }>(
+        (resolve, reject) => {
+          let start = 0;
+          const check = () => {
+            const now = performance.now();
+            if (placed()) resolve({ start, painted: now });
+            else if (now > start + 30_000) reject(new Error(`card ${round} never shown`));
+            else requestAnimationFrame(() => afterFrame(check));
+          };
+          requestAnimationFrame(() => {
+            afterFrame(check);
+            start = performance.now();
+            key(document, "Space");
+          });
+        },
       );
-      const painted = await new Promise<number>((resolve, reject) => {
-        const deadline = start + 30_000;
-        const check = () => {
-          if (placed()) resolve(performance.now());
-          else if (performance.now() > deadline) reject(new Error(`card ${round} never shown`));
-          else requestAnimationFrame(() => setTimeout(check));
-        };
-        setTimeout(check);
-      });
       times.painted.push(painted - start);
       await until(
         async () => (await storedColumn(id)) === to.dataset.columnId,

@@ -298,14 +298,18 @@ describe("board export", () => {
     const size = (file: string) =>
       execFileSync("identify", ["-format", "%w %h", file]).toString().split(" ").map(Number);
     const [width, height] = size(png.path);
-    // The board as it stands once scrolling has mounted every card of the column.
-    for (let tries = 0; (await cards.count()) < all && tries < 10; tries++) {
-      await cards.last().scrollIntoViewIfNeeded();
+    // The board on a screen tall enough for every column to show all of its cards, as the
+    // picture draws them.
+    const screen = page.viewportSize()!;
+    await page.setViewportSize({ width: screen.width, height: 8000 });
+    try {
+      await eventually(() => cards.count()).toBe(all);
+      const area = (await page.locator("#kanban-board-export").boundingBox())!;
+      expect(Math.abs(width - area.width * 2 * scale)).toBeLessThanOrEqual(2);
+      expect(Math.abs(height - area.height * 2 * scale)).toBeLessThanOrEqual(2);
+    } finally {
+      await page.setViewportSize(screen);
     }
-    expect(await cards.count()).toBe(all);
-    const area = (await page.locator("#kanban-board-export").boundingBox())!;
-    expect(Math.abs(width - area.width * 2 * scale)).toBeLessThanOrEqual(2);
-    expect(Math.abs(height - area.height * 2 * scale)).toBeLessThanOrEqual(2);
 
     const pdf = await download("PDF");
     const images = execFileSync("pdfimages", ["-list", pdf.path]).toString().trim().split("\n");

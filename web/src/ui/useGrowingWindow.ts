@@ -11,11 +11,13 @@ export interface GrowingWindowOptions {
   all?: boolean;
   /** How far from the screen the marker starts the next page (IntersectionObserver's rootMargin). */
   rootMargin?: string;
+  /** The scrolling box the list lives in, when it is not the page (rootMargin then applies to it). */
+  root?: React.RefObject<Element | null>;
 }
 
 export function useGrowingWindow(
   count: number,
-  { pageSize, resetKey, all = false, rootMargin }: GrowingWindowOptions,
+  { pageSize, resetKey, all = false, rootMargin, root }: GrowingWindowOptions,
 ) {
   const [page, setPage] = useState(pageSize);
   const [pagedFor, setPagedFor] = useState(resetKey);
@@ -33,10 +35,10 @@ export function useGrowingWindow(
       (entries) => {
         if (entries.some((entry) => entry.isIntersecting)) setPage((n) => n + pageSize);
       },
-      { rootMargin },
+      { rootMargin, root: root?.current },
     );
     observer.observe(node);
     return () => observer.disconnect();
-  }, [more, shown, pageSize, rootMargin]);
+  }, [more, shown, pageSize, rootMargin, root]);
   return { shown, more, marker };
 }

@@ -15,6 +15,7 @@ import {
   DialogTitle,
 } from "../../../ui/Dialog";
 import { Spinner } from "../../../ui/PageLoading";
+import { afterPaint } from "../../../ui/afterPaint";
 import { boardPdf, pngBlob, renderBoardArea } from "./boardPicture";
 import {
   boardCsv,
@@ -116,7 +117,7 @@ export default function BoardExportDialog({ open, onClose, boardId }: BoardExpor
     const showStep = async (at: number) => {
       setStep({ at, of: STEPS[format] });
       // Let the step paint before a long render holds the thread.
-      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+      await afterPaint();
     };
     try {
       const file = await buildFile(boardId, format, showStep);

@@ -1,14 +1,17 @@
 // The board view: the filter bar and the row of columns with their cards, drag and drop, and the
 // dialogs it opens (new task in a column, task editing, column creation and editing).
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { DndContext, DragOverlay, closestCorners } from "@dnd-kit/core";
 import { toast } from "sonner";
+import { useShallow } from "zustand/react/shallow";
 import {
   boardTasks,
   useBoardStore,
   useTaskStore,
+  type Board,
   type BoardColumn,
   type Task,
+  type TaskWrite,
 } from "../../../store";
 import {
   Dialog,
@@ -17,13 +20,22 @@ import {
   DialogHeader,
   DialogTitle,
 } from "../../../ui/Dialog";
+import { cn } from "../../../ui/cn";
 import { TaskForm } from "../../tasks/TaskForm";
 import { BoardFiltersBar } from "./BoardFiltersBar";
 import { ColumnDialog } from "./ColumnDialog";
 import { CardBody } from "./KanbanCard";
 import { KanbanColumn } from "./KanbanColumn";
-import { INITIAL_FILTERS, cardsByColumn, filterTasks, sortableIdOf, tagsOf } from "./boardView";
-import { useBoardDrag } from "./useBoardDrag";
+import {
+  INITIAL_FILTERS,
+  cardsByColumn,
+  filterTasks,
+  sortableIdOf,
+  tagsOf,
+  type BoardFilters,
+} from "./boardView";
+import { useDraggedCard } from "./draggedCard";
+import { useBoardDrag, type BoardCards } from "./useBoardDrag";
 
 export interface KanbanBoardProps {
   boardId: string;
@@ -32,11 +44,17 @@ export interface KanbanBoardProps {
 export default function KanbanBoard({ boardId }: KanbanBoardProps) {
   const board = useBoardStore((s) => s.boards.find((b) => b.id === boardId));
   const allColumns = useBoardStore((s) => s.columns);
-  const tasks = useTaskStore((s) => s.tasks);
   const [filters, setFilters] = useState(INITIAL_FILTERS);
   const [addingTo, setAddingTo] = useState<BoardColumn | null>(null);
   const [editingId, setEditingId] = useState<string | null>(null);
   const [editingColumn, setEditingColumn] = useState<BoardColumn | null>(null);
+  // A drag does not render the board again before its end: the board reads the tasks only through
+  // selectors whose answers a drag leaves alone, and hands the drag context stable props, so that
+  // context (which measures every drop target when it renders) renders only for its own state.
+  const tags = useTaskStore(useShallow((s) => (board ? tagsOf(boardTasks(board, s.tasks)) : [])));
+  const editing = useTaskStore((s) =>
+    editingId ? s.tasks.find((t) => t.id === editingId) : undefined,
+  );
 
   useEffect(() => {
     void useTaskStore.getState().fetchTasks();
@@ -46,24 +64,18 @@ export default function KanbanBoard({ boardId }: KanbanBoardProps) {
     () => allColumns.filter((c) => c.board_id === boardId && !c.deleted_at),
     [allColumns, boardId],
   );
-  const mine = useMemo(() => (board ? boardTasks(board, tasks) : []), [board, tasks]);
-  const tags = useMemo(() => tagsOf(mine), [mine]);
-  const shown = useMemo(() => filterTasks(mine, filters), [mine, filters]);
-  const cards = useMemo(() => cardsByColumn(shown, columns), [shown, columns]);
-  // Read by the column menu's delete, which stays the same function so that columns keep still.
-  const shownCards = useRef(cards);
-  useEffect(() => {
-    shownCards.current = cards;
-  }, [cards]);
-  const drag = useBoardDrag({ boardTasks: mine, columns, cards });
+  // What the columns show, kept up to date by them, for the drag and the column menu.
+  const shown = useRef<BoardCards>({ boardTasks: [], columns: [], cards: new Map() });
+  // The cards of a drop in their new places, until the task store holds them (see draggedCard.ts).
+  const [moving, setMoving] = useState<readonly TaskWrite[]>(NO_MOVES);
+  const drag = useBoardDrag(shown, setMoving);
+  const setShown = useCallback((cards: BoardCards) => {
+    shown.current = cards;
+  }, []);
 
   const openTask = useCallback((id: string) => setEditingId(id), []);
-  const idOf = useCallback(
-    (task: Task, columnId: string) => sortableIdOf(task, columnId, columns),
-    [columns],
-  );
   const deleteColumn = useCallback(async (column: BoardColumn) => {
-    if ((shownCards.current.get(column.id)?.length ?? 0) > 0) {
+    if ((shown.current.cards.get(column.id)?.length ?? 0) > 0) {
       toast.error("Impossible de supprimer", {
         description: "Cette colonne contient des tâches. Déplacez-les d'abord.",
       });
@@ -79,25 +91,28 @@ export default function KanbanBoard({ boardId }: KanbanBoardProps) {
 
   /** The task the form just made (the newest without a board) joins the column, at its end. */
   async function placeNewTask(column: BoardColumn) {
-    const count = cards.get(column.id)?.length ?? 0;
     setAddingTo(null);
     const newest = useTaskStore
       .getState()
       .tasks.filter((t) => !t.board_id && !t.deleted_at)
       .sort((a, b) => b.created_at.getTime() - a.created_at.getTime())[0];
     if (!newest) return;
+    // Without a board yet, a new task already shows on the default board: it is not counted.
+    const others = (shown.current.cards.get(column.id) ?? []).filter((t) => t.id !== newest.id);
     await useTaskStore
       .getState()
-      .updateTask(newest.id, { board_id: boardId, column_id: column.id, board_position: count })
+      .updateTask(newest.id, {
+        board_id: boardId,
+        column_id: column.id,
+        board_position: others.length,
+      })
       .catch(() => undefined);
   }
-
-  const editing = editingId ? tasks.find((t) => t.id === editingId) : undefined;
 
   return (
     <div className="grid gap-4">
       <BoardFiltersBar filters={filters} tags={tags} onChange={setFilters} />
-      {columns.length === 0 ? (
+      {!board || columns.length === 0 ? (
         <p className="py-8 text-center text-sm text-muted-foreground">
           Aucune colonne. Créez des colonnes dans les paramètres du board.
         </p>
@@ -108,27 +123,18 @@ export default function KanbanBoard({ boardId }: KanbanBoardProps) {
           accessibility={drag.accessibility}
           {...drag.handlers}
         >
-          <div className="flex min-h-[24rem] items-start gap-4 overflow-x-auto pb-4">
-            {columns.map((column) => (
-              <KanbanColumn
-                key={column.id}
-                column={column}
-                cards={cards.get(column.id) ?? []}
-                sortableIdOf={idOf}
-                onOpenTask={openTask}
-                onAddTask={setAddingTo}
-                onEdit={setEditingColumn}
-                onDelete={deleteColumn}
-              />
-            ))}
-          </div>
-          <DragOverlay dropAnimation={null}>
-            {drag.activeTask && (
-              <div data-testid="dragged-card">
-                <CardBody task={drag.activeTask} className="rotate-3 opacity-80 shadow-lg" />
-              </div>
-            )}
-          </DragOverlay>
+          <BoardColumns
+            board={board}
+            columns={columns}
+            filters={filters}
+            moving={moving}
+            onShown={setShown}
+            onOpenTask={openTask}
+            onAddTask={setAddingTo}
+            onEdit={setEditingColumn}
+            onDelete={deleteColumn}
+          />
+          <DraggedCardOverlay />
         </DndContext>
       )}
       <Dialog open={Boolean(addingTo)} onOpenChange={(open) => !open && setAddingTo(null)}>
@@ -169,5 +175,88 @@ export default function KanbanBoard({ boardId }: KanbanBoardProps) {
         column={editingColumn ?? undefined}
       />
     </div>
+  );
+}
+
+interface BoardColumnsProps {
+  board: Board;
+  columns: readonly BoardColumn[];
+  filters: BoardFilters;
+  moving: readonly TaskWrite[];
+  /** Told what the columns show once it is on screen. */
+  onShown(cards: BoardCards): void;
+  onOpenTask(id: string): void;
+  onAddTask(column: BoardColumn): void;
+  onEdit(column: BoardColumn): void;
+  onDelete(column: BoardColumn): void;
+}
+
+/** The row of columns with the cards the filters let through. */
+const BoardColumns = memo(function BoardColumns({
+  board,
+  columns,
+  filters,
+  moving,
+  onShown,
+  ...handlers
+}: BoardColumnsProps) {
+  const tasks = useTaskStore((s) => s.tasks);
+  const mine = useMemo(() => withMoves(boardTasks(board, tasks), moving), [board, tasks, moving]);
+  const cards = useMemo(
+    () => cardsByColumn(filterTasks(mine, filters), columns),
+    [mine, filters, columns],
+  );
+  useLayoutEffect(() => {
+    onShown({ boardTasks: mine, columns, cards });
+  }, [onShown, mine, columns, cards]);
+  const idOf = useCallback(
+    (task: Task, columnId: string) => sortableIdOf(task, columnId, columns),
+    [columns],
+  );
+  return (
+    <div className="flex min-h-[24rem] items-start gap-4 overflow-x-auto pb-4">
+      {columns.map((column) => (
+        <KanbanColumn
+          key={column.id}
+          column={column}
+          cards={cards.get(column.id) ?? NO_CARDS}
+          sortableIdOf={idOf}
+          {...handlers}
+        />
+      ))}
+    </div>
+  );
+});
+
+const NO_CARDS: readonly Task[] = [];
+const NO_MOVES: readonly TaskWrite[] = [];
+
+/** `tasks` with the changes of `moves` applied. */
+function withMoves(tasks: Task[], moves: readonly TaskWrite[]): Task[] {
+  if (moves.length === 0) return tasks;
+  const changes = new Map(moves.map(({ id, changes }) => [id, changes]));
+  return tasks.map((task) => {
+    const change = changes.get(task.id);
+    return change ? { ...task, ...change } : task;
+  });
+}
+
+/** The card under the pointer while it is dragged. */
+function DraggedCardOverlay() {
+  const taskId = useDraggedCard((s) => s.card?.taskId);
+  const task = useTaskStore((s) => (taskId ? s.tasks.find((t) => t.id === taskId) : undefined));
+  // Dropped, the card stays unseen until the overlay goes with the drag's own end: an overlay
+  // that emptied would be measured again, and every card with it.
+  const [last, setLast] = useState(task);
+  if (task && task !== last) setLast(task);
+  const card = task ?? last;
+  return (
+    <DragOverlay dropAnimation={null}>
+      {card && (
+        <div data-testid={task ? "dragged-card" : undefined} className={cn(!task && "invisible")}>
+          <CardBody task={card} className="rotate-3 opacity-80 shadow-lg" />
+        </div>
+      )}
+    </DragOverlay>
   );
 }

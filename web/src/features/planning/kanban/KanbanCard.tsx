@@ -10,6 +10,7 @@ import { Badge } from "../../../ui/Badge";
 import { cn } from "../../../ui/cn";
 import { PRIORITY_LABEL } from "../../tasks/labels";
 import { isOverdue } from "./boardView";
+import { useDraggedCard } from "./draggedCard";
 
 const FLAG_COLOUR = { low: "text-gray-400", medium: "text-yellow-500", high: "text-red-500" };
 const EMPTY: string[] = [];
@@ -27,6 +28,9 @@ const FLAGS = Object.fromEntries(
 ) as Record<keyof typeof FLAG_COLOUR, React.ReactElement>;
 const GRIP = <GripVertical className="size-4" aria-hidden />;
 const stopClick = (event: React.MouseEvent) => event.stopPropagation();
+// Cards take their new places at a drop without being measured and slid there: the moved
+// ones already show where they end up.
+const still = () => false;
 const UNSYNCED = (
   <span title="Non synchronisé" className="text-orange-500">
     <CloudOff className="size-3.5" aria-label="Non synchronisé" />
@@ -47,15 +51,12 @@ export const KanbanCard = memo(function KanbanCard({
   sortableId,
   onOpen,
 }: KanbanCardProps) {
-  const {
-    attributes,
-    listeners,
-    setNodeRef,
-    setActivatorNodeRef,
-    transform,
-    transition,
-    isDragging,
-  } = useSortable({ id: sortableId, data: { taskId: task.id, columnId } });
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition } =
+    useSortable({
+      id: sortableId,
+      data: { taskId: task.id, columnId },
+      animateLayoutChanges: still,
+    });
   // The same grip while the drag state of this card is unchanged: the face then need not render
   // again when a drag elsewhere re-renders every card.
   const grip = useMemo(
@@ -74,6 +75,8 @@ export const KanbanCard = memo(function KanbanCard({
     ),
     [attributes, listeners, setActivatorNodeRef, task.title],
   );
+  const dragged = useDraggedCard((s) => s.card?.sortableId === sortableId);
+  const dropped = useDraggedCard((s) => s.dropped === task.id);
   const style = transform
     ? { transform: `translate3d(${transform.x}px, ${transform.y}px, 0)`, transition }
     : { transition };
@@ -81,11 +84,11 @@ export const KanbanCard = memo(function KanbanCard({
     <div
       ref={setNodeRef}
       style={style}
-      className={cn(isDragging && "opacity-50")}
+      className={cn(dragged && "opacity-50")}
       data-testid="kanban-card"
       data-task-id={task.id}
     >
-      <CardBody task={task} onOpen={onOpen}>
+      <CardBody task={task} onOpen={onOpen} writing={dropped}>
         {grip}
       </CardBody>
     </div>
@@ -98,11 +101,14 @@ export const CardBody = memo(function CardBody({
   onOpen,
   children,
   className,
+  writing = false,
 }: {
   task: Task;
   onOpen?(id: string): void;
   children?: React.ReactNode;
   className?: string;
+  /** A write of the task is on its way (it shows unsynced before the store says so). */
+  writing?: boolean;
 }) {
   const folderIds = useFolderStore((s) => s.taskFolders[task.id] ?? EMPTY);
   const getFolderById = useFolderStore((s) => s.getFolderById);
@@ -153,7 +159,7 @@ export const CardBody = memo(function CardBody({
           </Badge>
         ))}
         {folders.length > 2 && <Badge tone="outline">+{folders.length - 2}</Badge>}
-        {!task.synced && UNSYNCED}
+        {(!task.synced || writing) && UNSYNCED}
       </div>
       {tags.length > 0 && (
         <div className="flex flex-wrap gap-1 text-xs text-muted-foreground">

@@ -1,8 +1,9 @@
 // One column of the board: header with colour, title, card count against the WIP limit and menu;
 // the cards in a sortable list; the column area itself is a drop target ("column-" + id).
-// A long column mounts its cards a page at a time, as its end nears the screen: every mounted
-// card is a sortable that re-renders on each step of a drag. A picture export mounts them all.
-import { memo } from "react";
+// A column is at most a screen high and scrolls its own cards, mounting them a page at a time as
+// its end nears: every mounted card is a sortable that renders again on each step of a drag and
+// at the drop. A picture export mounts them all, the column at its full height.
+import { memo, useRef, useState } from "react";
 import { useDroppable } from "@dnd-kit/core";
 import { SortableContext, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { AlertTriangle, MoreHorizontal, Plus } from "lucide-react";
@@ -18,11 +19,12 @@ import {
 import { sameItems } from "./boardView";
 import { useGrowingWindow } from "../../../ui/useGrowingWindow";
 import { KanbanCard } from "./KanbanCard";
+import { useDraggedCard } from "./draggedCard";
 import { useWholeBoard } from "./wholeBoard";
 
 export const columnTargetId = (id: string) => `column-${id}`;
 
-const PAGE = 20;
+const PAGE = 8;
 
 export interface KanbanColumnProps {
   column: BoardColumn;
@@ -52,31 +54,20 @@ export const KanbanColumn = memo(function KanbanColumn({
   onEdit,
   onDelete,
 }: KanbanColumnProps) {
-  const { setNodeRef, isOver } = useDroppable({
-    id: columnTargetId(column.id),
-    data: { columnId: column.id },
-  });
   const whole = useWholeBoard((s) => s.whole);
+  const list = useRef<HTMLDivElement>(null);
   const { shown, marker, more } = useGrowingWindow(cards.length, {
     pageSize: PAGE,
     all: whole,
-    rootMargin: "800px",
+    root: list,
+    rootMargin: "0px 0px 200px 0px",
   });
   const visible = cards.length > shown ? cards.slice(0, shown) : cards;
+  const ids = useSameList(visible.map((task) => sortableIdOf(task, column.id)));
   const limit = wipLimitOf(column);
   const over = limit !== undefined && cards.length > limit;
   return (
-    <section
-      ref={setNodeRef}
-      aria-label={column.title}
-      data-testid="kanban-column"
-      data-column-id={column.id}
-      data-all-shown={visible.length === cards.length}
-      className={cn(
-        "flex max-h-full w-80 shrink-0 flex-col gap-2 rounded-lg border bg-muted/40 p-3",
-        isOver && "ring-2 ring-primary",
-      )}
-    >
+    <DropArea column={column} allShown={visible.length === cards.length} whole={whole}>
       <header className="flex items-center gap-2">
         <span className="size-3 shrink-0 rounded-full" style={{ background: column.color }} />
         <h3 className="min-w-0 flex-1 truncate font-semibold" title={column.title}>
@@ -115,18 +106,14 @@ export const KanbanColumn = memo(function KanbanColumn({
           </DropdownMenuContent>
         </DropdownMenu>
       </header>
-      <SortableContext
-        id={column.id}
-        items={visible.map((task) => sortableIdOf(task, column.id))}
-        strategy={verticalListSortingStrategy}
-      >
-        <div className="grid min-h-16 content-start gap-2 overflow-y-auto">
-          {visible.map((task) => (
+      <SortableContext id={column.id} items={ids} strategy={verticalListSortingStrategy}>
+        <div ref={list} className="grid min-h-16 content-start gap-2 overflow-y-auto">
+          {visible.map((task, index) => (
             <KanbanCard
               key={task.id}
               task={task}
               columnId={column.id}
-              sortableId={sortableIdOf(task, column.id)}
+              sortableId={ids[index]}
               onOpen={onOpenTask}
             />
           ))}
@@ -144,6 +131,55 @@ export const KanbanColumn = memo(function KanbanColumn({
       <Button variant="ghost" size="sm" className="justify-start" onClick={() => onAddTask(column)}>
         <Plus /> Ajouter une tâche
       </Button>
-    </section>
+    </DropArea>
   );
 }, sameProps);
+
+/**
+ * `list`, or the last one given while it holds the same items: the cards' sortable context then
+ * stays the same, and a card that changed (marked unsynced at a drop) renders alone.
+ */
+function useSameList<T>(list: T[]): T[] {
+  const [last, setLast] = useState(list);
+  if (sameItems(last, list)) return last;
+  setLast(list);
+  return list;
+}
+
+/**
+ * The column's box, a drop target. Alone in following the drag (every step of one renders it
+ * again): the header, menu and cards it holds are the column's elements, which React then skips.
+ */
+function DropArea({
+  column,
+  allShown,
+  whole,
+  children,
+}: {
+  column: BoardColumn;
+  allShown: boolean;
+  whole: boolean;
+  children: React.ReactNode;
+}) {
+  const { setNodeRef, isOver } = useDroppable({
+    id: columnTargetId(column.id),
+    data: { columnId: column.id },
+  });
+  const dragging = useDraggedCard((s) => s.card !== null);
+  return (
+    <section
+      ref={setNodeRef}
+      aria-label={column.title}
+      data-testid="kanban-column"
+      data-column-id={column.id}
+      data-all-shown={allShown}
+      className={cn(
+        "flex w-80 shrink-0 flex-col gap-2 rounded-lg border bg-muted/40 p-3",
+        !whole && "max-h-[calc(100dvh-5rem)]",
+        isOver && dragging && "ring-2 ring-primary",
+      )}
+    >
+      {children}
+    </section>
+  );
+}

@@ -1,7 +1,8 @@
 // Drag and drop of cards: while hovering, a card moves between columns in memory only; the drop
-// writes through the task store (a drop on a card renumbers its column, a drop on a column's
-// empty area puts the card first). Mouse after 8 pixels, touch after 250 ms, or the keyboard.
-import { useState } from "react";
+// shows at once and writes through the task store (a drop on a card renumbers its column, a drop
+// on a column's empty area puts the card first), see draggedCard.ts for the order of its updates.
+// Mouse after 8 pixels, touch after 250 ms, or the keyboard.
+import { useEffect, useState } from "react";
 import {
   KeyboardSensor,
   MouseSensor,
@@ -23,7 +24,13 @@ import {
   type Task,
   type TaskWrite,
 } from "../../../store";
+import { afterPaint } from "../../../ui/afterPaint";
 import { columnOfCard, dropOnCardWrites, dropOnColumnWrite } from "./boardView";
+import { endingInTransition, useDraggedCard, type DraggedCard } from "./draggedCard";
+
+const Mouse = endingInTransition(MouseSensor);
+const Touch = endingInTransition(TouchSensor);
+const Keyboard = endingInTransition(KeyboardSensor);
 
 interface Target {
   taskId?: string;
@@ -81,7 +88,8 @@ function scrolledTowards(column: HTMLElement, step: 1 | -1, ancestors: Element[]
   return x;
 }
 
-export interface BoardDragInput {
+/** What the board shows, read by the drag when an event comes. */
+export interface BoardCards {
   /** The board's tasks, unfiltered. */
   boardTasks: readonly Task[];
   columns: readonly BoardColumn[];
@@ -89,15 +97,38 @@ export interface BoardDragInput {
   cards: ReadonlyMap<string, readonly Task[]>;
 }
 
-export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
-  const [activeId, setActiveId] = useState<string | null>(null);
+const MOUSE = { activationConstraint: { distance: 8 } };
+const TOUCH = { activationConstraint: { delay: 250, tolerance: 5 } };
+const KEYBOARD = { coordinateGetter: columnKeyboardCoordinates };
+
+/**
+ * The drag's sensors, handlers and screen-reader texts, the same objects from one render to the
+ * next (so the drag context above the cards renders again only when its own state changes); they
+ * read what the board shows from `shown` when an event comes.
+ */
+export function useBoardDrag(
+  shown: React.RefObject<BoardCards>,
+  setMoving: React.Dispatch<React.SetStateAction<readonly TaskWrite[]>>,
+) {
   const sensors = useSensors(
-    useSensor(MouseSensor, { activationConstraint: { distance: 8 } }),
-    useSensor(TouchSensor, { activationConstraint: { delay: 250, tolerance: 5 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: columnKeyboardCoordinates }),
+    useSensor(Mouse, MOUSE),
+    useSensor(Touch, TOUCH),
+    useSensor(Keyboard, KEYBOARD),
   );
-  const taskById = (id?: string) => (id ? boardTasks.find((t) => t.id === id) : undefined);
-  const columnById = (id: string) => columns.find((c) => c.id === id);
+  const [drag] = useState(() => boardDrag(shown, setMoving));
+  // A board closed in the middle of a drag leaves no card shown as dragged.
+  useEffect(() => () => useDraggedCard.setState({ card: null }), []);
+  return { sensors, ...drag };
+}
+
+function boardDrag(
+  shown: React.RefObject<BoardCards>,
+  setMoving: React.Dispatch<React.SetStateAction<readonly TaskWrite[]>>,
+) {
+  const taskById = (id?: string) =>
+    id ? shown.current.boardTasks.find((t) => t.id === id) : undefined;
+  const columnById = (id: string) => shown.current.columns.find((c) => c.id === id);
+  const setDragged = (card: DraggedCard | null) => useDraggedCard.setState({ card });
   /**
    * What a drag is over, as told to screen readers. Once a card has moved to another column in
    * memory it sits under the pointer itself, so over its own card the drag is over that column.
@@ -113,13 +144,15 @@ export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
     targetOf(active.data.current)?.taskId;
 
   function onDragStart({ active }: DragStartEvent) {
-    setActiveId(draggedId(active) ?? null);
+    const taskId = draggedId(active);
+    setDragged(taskId ? { taskId, sortableId: String(active.id) } : null);
   }
 
   function onDragOver({ active, over }: DragOverEvent) {
     const dragged = taskById(draggedId(active));
     const target = targetOf(over?.data.current);
     if (!dragged || !target) return;
+    const { columns, cards } = shown.current;
     const from = columnOfCard(dragged, columns, cards);
     const to = columnById(target.columnId);
     if (!to || from?.id === to.id) return;
@@ -142,24 +175,33 @@ export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
   }
 
   /**
-   * The drop's cards show in their new places at once, marked unsynced; the local writes and their
-   * pushes follow. A write that fails puts the board back as the local database holds it.
+   * A drop shows at once the dragged card in the place the drag showed it in, marked unsynced;
+   * the cards take their new places in the board's `moving` list, with the drag library's own
+   * end (a transition, see draggedCard.ts), until the local write puts them in the task store.
+   * A write that fails puts the board back as the local database holds it.
    */
   async function write(writes: TaskWrite[]) {
-    const { moveTasksOptimistic, updateTasks } = useTaskStore.getState();
-    moveTasksOptimistic(
-      writes.map(({ id, changes }) => ({ id, changes: { ...changes, synced: false } })),
-    );
+    const { updateTasks, fetchTasks } = useTaskStore.getState();
+    const dropped = writes[0].id;
+    useDraggedCard.setState({ dropped });
+    const moves = writes.map(({ id, changes }) => ({ id, changes: { ...changes, synced: false } }));
+    setMoving((current) => [...current, ...moves]);
     try {
+      // Written once the drop is on screen: reading the stored cards back takes a while on a
+      // long column.
+      await afterPaint();
       await updateTasks(writes);
     } catch (error) {
-      void useTaskStore.getState().fetchTasks({ pull: false });
+      await fetchTasks({ pull: false });
       throw error;
+    } finally {
+      setMoving((current) => current.filter((move) => !moves.includes(move)));
+      useDraggedCard.setState((s) => (s.dropped === dropped ? { dropped: null } : s));
     }
   }
 
   async function onDragEnd({ active, over }: DragEndEvent) {
-    setActiveId(null);
+    setDragged(null);
     const dragged = taskById(draggedId(active));
     const target = targetOf(over?.data.current);
     const column = target && columnById(target.columnId);
@@ -169,10 +211,10 @@ export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
       const targetTask = taskById(target.taskId);
       if (!targetTask) return;
       // The column's tasks: those placed in it, and those without a column it shows.
-      const shown = cards.get(column.id) ?? [];
+      const { boardTasks, cards } = shown.current;
       const list = [
         ...boardTasks.filter((t) => t.column_id === column.id),
-        ...shown.filter((t) => !t.column_id),
+        ...(cards.get(column.id) ?? []).filter((t) => !t.column_id),
       ].sort((a, b) => (a.board_position ?? 0) - (b.board_position ?? 0));
       if (!list.some((t) => t.id === dragged.id)) list.push(dragged);
       try {
@@ -191,7 +233,7 @@ export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
   }
 
   function onDragCancel() {
-    setActiveId(null);
+    setDragged(null);
     // Nothing was written: the local tasks undo the in-memory move.
     void useTaskStore.getState().fetchTasks({ pull: false });
   }
@@ -214,8 +256,6 @@ export function useBoardDrag({ boardTasks, columns, cards }: BoardDragInput) {
   };
 
   return {
-    activeTask: taskById(activeId ?? undefined),
-    sensors,
     handlers: { onDragStart, onDragOver, onDragEnd, onDragCancel },
     accessibility: { announcements, screenReaderInstructions },
   };
