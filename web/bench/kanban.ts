@@ -115,15 +115,16 @@ async function dropTimes(page: Page): Promise<DropTimes> {
   await page.getByTestId("kanban-card").first().waitFor();
   return page.evaluate(async (moves) => {
     const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
-    /** Runs `then` in a task of its own, queued now (behind the rendering of a frame under way). */
-    const afterFrame = (then: () => void) => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        channel.port1.close();
-        then();
-      };
-      channel.port2.postMessage(null);
-    };
+    /**
+     * Runs `then` in a task of its own, queued now ahead of the page's own tasks (a frame under
+     * way is rendered first): right after that frame, whatever the page had queued before.
+     */
+    const afterFrame = (then: () => void) =>
+      (
+        globalThis as unknown as {
+          scheduler: { postTask(task: () => void, options: { priority: string }): Promise<void> };
+        }
+      ).scheduler.postTask(then, { priority: "user-blocking" });
     const until = async (ready: () => boolean | Promise<boolean>, what: string) => {
       const deadline = performance.now() + 30_000;
       while (!(await ready())) {
@@ -191,10 +192,10 @@ async function dropTimes(page: Page): Promise<DropTimes> {
           !document.querySelector('[data-testid="dragged-card"]'),
         );
       };
-      // The drop key goes in at the start of a frame, right after a message is posted: that
-      // message is handled once the frame is rendered, before any task the drop queued. The time
-      // runs from the key to the end of the rendering of the first frame that shows the card
-      // (looked at again after each later frame while it does not).
+      // The drop key goes in at the start of a frame, right after a task of the highest priority
+      // is posted: it runs once the frame is rendered, before anything else queued. The time runs
+      // from the key to the end of the rendering of the first frame that shows the card (looked at
+      // again after each later frame while it does not).
       const { start, painted } = await new Promise<{ start: number; painted: number }>(
         (resolve, reject) => {
           let start = 0;

@@ -165,7 +165,8 @@ function DropArea({
     id: columnTargetId(column.id),
     data: { columnId: column.id },
   });
-  const dragging = useDraggedCard((s) => s.card !== null);
+  // Only the column under the card follows the end of a drag (its ring goes at the drop).
+  const ringed = useDraggedCard((s) => isOver && s.card !== null);
   return (
     <section
       ref={setNodeRef}
@@ -176,7 +177,7 @@ function DropArea({
       className={cn(
         "flex w-80 shrink-0 flex-col gap-2 rounded-lg border bg-muted/40 p-3",
         !whole && "max-h-[calc(100dvh-5rem)]",
-        isOver && dragging && "ring-2 ring-primary",
+        ringed && "ring-2 ring-primary",
       )}
     >
       {children}

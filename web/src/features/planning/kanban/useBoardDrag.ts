@@ -175,15 +175,15 @@ function boardDrag(
   }
 
   /**
-   * A drop shows at once the dragged card in the place the drag showed it in, marked unsynced;
-   * the cards take their new places in the board's `moving` list, with the drag library's own
-   * end (a transition, see draggedCard.ts), until the local write puts them in the task store.
-   * A write that fails puts the board back as the local database holds it.
+   * A drop shows at once the dragged card, no longer dragged, in the place the drag showed it in,
+   * marked unsynced; the cards take their new places in the board's `moving` list, with the drag
+   * library's own end (a transition, see draggedCard.ts), until the local write puts them in the
+   * task store. A write that fails puts the board back as the local database holds it.
    */
   async function write(writes: TaskWrite[]) {
     const { updateTasks, fetchTasks } = useTaskStore.getState();
     const dropped = writes[0].id;
-    useDraggedCard.setState({ dropped });
+    useDraggedCard.setState({ card: null, dropped });
     const moves = writes.map(({ id, changes }) => ({ id, changes: { ...changes, synced: false } }));
     setMoving((current) => [...current, ...moves]);
     try {
@@ -200,33 +200,36 @@ function boardDrag(
     }
   }
 
-  async function onDragEnd({ active, over }: DragEndEvent) {
-    setDragged(null);
+  /**
+   * What a drop writes: over another card, its column renumbered with the card at that card's
+   * place; over a column's area (or its own card, already moved there in memory), first there.
+   */
+  function dropOf(active: DragEndEvent["active"], over: DragEndEvent["over"]) {
     const dragged = taskById(draggedId(active));
     const target = targetOf(over?.data.current);
     const column = target && columnById(target.columnId);
-    if (!dragged || !target || !column) return;
-    // Over its own card (it already moved there in memory): a drop on that column's area.
-    if (target.taskId && target.taskId !== dragged.id) {
-      const targetTask = taskById(target.taskId);
-      if (!targetTask) return;
-      // The column's tasks: those placed in it, and those without a column it shows.
-      const { boardTasks, cards } = shown.current;
-      const list = [
-        ...boardTasks.filter((t) => t.column_id === column.id),
-        ...(cards.get(column.id) ?? []).filter((t) => !t.column_id),
-      ].sort((a, b) => (a.board_position ?? 0) - (b.board_position ?? 0));
-      if (!list.some((t) => t.id === dragged.id)) list.push(dragged);
-      try {
-        await write(dropOnCardWrites(dragged, targetTask, column, list));
-      } catch {
-        toast.error("Erreur lors du déplacement");
-      }
-      return;
-    }
+    if (!dragged || !target || !column) return undefined;
+    if (!target.taskId || target.taskId === dragged.id)
+      return { column, onCard: false, writes: [dropOnColumnWrite(dragged, column)] };
+    const targetTask = taskById(target.taskId);
+    if (!targetTask) return undefined;
+    // The column's tasks: those placed in it, and those without a column it shows.
+    const { boardTasks, cards } = shown.current;
+    const list = [
+      ...boardTasks.filter((t) => t.column_id === column.id),
+      ...(cards.get(column.id) ?? []).filter((t) => !t.column_id),
+    ].sort((a, b) => (a.board_position ?? 0) - (b.board_position ?? 0));
+    if (!list.some((t) => t.id === dragged.id)) list.push(dragged);
+    return { column, onCard: true, writes: dropOnCardWrites(dragged, targetTask, column, list) };
+  }
+
+  async function onDragEnd({ active, over }: DragEndEvent) {
+    const drop = dropOf(active, over);
+    if (!drop) return setDragged(null);
     try {
-      await write([dropOnColumnWrite(dragged, column)]);
-      toast.success("Tâche déplacée", { description: `Déplacée vers "${column.title}"` });
+      await write(drop.writes);
+      if (!drop.onCard)
+        toast.success("Tâche déplacée", { description: `Déplacée vers "${drop.column.title}"` });
     } catch {
       toast.error("Erreur lors du déplacement");
     }
