@@ -184,7 +184,10 @@ function boardDrag(
     const { updateTasks, fetchTasks } = useTaskStore.getState();
     const dropped = writes[0].id;
     useDraggedCard.setState({ card: null, dropped });
-    const moves = writes.map(({ id, changes }) => ({ id, changes: { ...changes, synced: false } }));
+    const moves: TaskWrite[] = writes.map(({ id, changes }) => ({
+      id,
+      changes: { ...changes, synced: false },
+    }));
     setMoving((current) => [...current, ...moves]);
     try {
       // Written once the drop is on screen: reading the stored cards back takes a while on a
