@@ -13,6 +13,9 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 120_000,
     hookTimeout: 300_000,
+    // They run beside the service's suites, whose load tests take both cores at times: what a
+    // page shows within a second on a quiet machine may take several then.
+    expect: { poll: { timeout: 15_000 } },
     globalSetup: ["e2e/global-setup.ts"],
   },
 });
