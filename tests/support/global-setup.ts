@@ -9,6 +9,8 @@ declare module "vitest" {
     url: string;
     anonKey: string;
     serviceRoleKey: string;
+    /** The service's data folder, which holds its database's socket. */
+    dataDir: string;
     /** Folder where the service writes the mails it would send. */
     mailDir: string;
   }
@@ -23,6 +25,7 @@ export async function provideService(
   project.provide("url", service.url);
   project.provide("anonKey", service.anonKey);
   project.provide("serviceRoleKey", service.serviceRoleKey);
+  project.provide("dataDir", service.dataDir);
   project.provide("mailDir", service.mailDir);
   return { service, teardown: () => service.stop() };
 }

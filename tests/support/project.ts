@@ -11,6 +11,8 @@ export const url = inject("url");
 export const anonKey = inject("anonKey");
 export const serviceRoleKey = inject("serviceRoleKey");
 export const mailDir = inject("mailDir");
+/** The project's service as psql.ts reaches its database. */
+export const database = { dataDir: inject("dataDir") };
 const project: clients.Target = { url, anonKey, serviceRoleKey };
 
 export const anonClient = (target: clients.Target = project) => clients.anonClient(target);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <regex>
 
+#include <spdlog/spdlog.h>
+
 #include "auth/caller.hpp"
 #include "rest/sql/statement.hpp"
 
@@ -88,13 +90,12 @@ bool may_see_change(db::Pool& pool, const std::string& key, const db::SchemaCach
                     const db::Principal& who, const Change& change) {
     if (who.role == "service_role") return true;
     if (change.schema != "public") return false;
-    if (change.type == "DELETE") {
-        if (who.user_id.empty()) return false;
-        const auto& old = change.old_record;
+    auto owned = [&](const json::object& row) {
         auto owner =
-            key_text(old.contains("user_id") ? old.if_contains("user_id") : old.if_contains("id"));
-        return owner && *owner == who.user_id;
-    }
+            key_text(row.contains("user_id") ? row.if_contains("user_id") : row.if_contains("id"));
+        return !who.user_id.empty() && owner && *owner == who.user_id;
+    };
+    if (change.type == "DELETE") return owned(change.old_record);
     const db::Catalog* catalog = catalogs.find(change.schema);
     const db::RelationInfo* rel = catalog ? catalog->relation(change.table) : nullptr;
     if (!rel || rel->primary_key.empty()) return false;
@@ -110,7 +111,15 @@ bool may_see_change(db::Pool& pool, const std::string& key, const db::SchemaCach
         sql += rest::quote_ident(column) + " = $" + std::to_string(params.size());
     }
     auto r = db::run_in_request_tx(pool, who, key, {sql, &params}, db::TxEnd::commit);
-    return r && r->rows() == 1;
+    // A failed check withholds the change: better missed by a subscriber than shown to a stranger.
+    if (!r) {
+        spdlog::warn("realtime: checking who may see a change of {} failed: {} {}", change.table,
+                     r.error().sqlstate, r.error().message);
+        return false;
+    }
+    // The check reads the row as it is now: a later change may have deleted or hidden it
+    // already. Its own user is told all the same, as of a delete.
+    return r->rows() == 1 || owned(change.record);
 }
 
 }  // namespace orvanta::realtime

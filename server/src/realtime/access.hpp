@@ -49,7 +49,8 @@ bool may_read_note(db::Pool& pool, const std::string& key, const db::Principal& 
 
 /// Whether `who` may see the changed row. INSERT and UPDATE: the row is selected by its
 /// primary key as that caller, so row-level security decides. DELETE leaves no row to ask
-/// about, so only the row's own user (its `user_id`, else its `id`) is told.
+/// about, so only the row's own user (its `user_id`, else its `id`) is told; so is that user
+/// of an INSERT or UPDATE whose row a later change has already taken out of sight.
 bool may_see_change(db::Pool& pool, const std::string& key, const db::SchemaCache& catalogs,
                     const db::Principal& who, const Change& change);
 

@@ -5,7 +5,8 @@ import { randomUUID } from "node:crypto";
 import type { RealtimeChannel } from "@supabase/supabase-js";
 import { beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
-import { anonClient, anonKey, serviceClient, url } from "../../../tests/support/project";
+import { anonClient, anonKey, database, serviceClient, url } from "../../../tests/support/project";
+import { sql } from "../../../tests/support/psql";
 import { channelUsers, subscribed, until, type User } from "../../../tests/support/realtime";
 
 type Event = {
@@ -37,7 +38,7 @@ async function tableListener(user: User) {
 }
 
 describe("postgres_changes", () => {
-  it("delivers a user's own profile and notification changes to that user only", async () => {
+  it("delivers a user's own profile and notification changes to that user only, even those already undone", async () => {
     const [aliceEvents, bobEvents] = await Promise.all([
       tableListener(users.alice),
       tableListener(users.bob),
@@ -72,6 +73,27 @@ describe("postgres_changes", () => {
     expect(aliceEvents[0].new).toMatchObject({ id: users.alice.id, full_name: "Alice Realtime" });
     expect(aliceEvents[1].new).toMatchObject({ id: notification.id, content: "for Alice only" });
     expect(aliceEvents[2].old).toMatchObject({ id: notification.id });
+
+    // Changes are checked after their commit: by then this row is gone, yet its user hears of
+    // every change to it.
+    const brief = randomUUID();
+    sql(
+      database,
+      `BEGIN;
+       INSERT INTO public.resource_notifications
+         (id, user_id, resource_type, resource_id, notification_type, content)
+         VALUES ('${brief}', '${users.alice.id}', 'note', '${randomUUID()}', 'comment', 'brief');
+       UPDATE public.resource_notifications SET content = 'briefer' WHERE id = '${brief}';
+       DELETE FROM public.resource_notifications WHERE id = '${brief}';
+       COMMIT;`,
+    );
+    await until(() => (aliceEvents.length >= 6 ? true : undefined), "the brief row's events");
+    expect(aliceEvents.slice(3).map((e) => [e.eventType, e.new.id ?? e.old.id])).toEqual([
+      ["INSERT", brief],
+      ["UPDATE", brief],
+      ["DELETE", brief],
+    ]);
+    expect(aliceEvents[4].new).toMatchObject({ content: "briefer" });
 
     // Bob's own change is fed after Alice's on the same sockets: once it is in, anything
     // of Alice's that leaked would be in too.
