@@ -14,7 +14,15 @@ export interface NoteChannel {
 /** Joins the note's channel; `onDoc` receives documents the other editors send. */
 export function joinNoteChannel(noteId: string, onDoc: (doc: WrappedBlocks) => void): NoteChannel {
   let channel: RealtimeChannel | undefined;
+  let joined = false;
   let left = false;
+  // A document saved before the join completes waits for it: sent earlier, the client library
+  // would fall back to a REST broadcast, which the service does not offer.
+  let waiting: WrappedBlocks | undefined;
+  const broadcast = (doc: WrappedBlocks) =>
+    void channel
+      ?.send({ type: "broadcast", event: "message", payload: { type: "doc_update", payload: doc } })
+      .catch(() => undefined);
   void (async () => {
     const user = await getCurrentUser();
     if (!user) return console.info("No authenticated user for real-time collaboration.");
@@ -36,7 +44,10 @@ export function joinNoteChannel(noteId: string, onDoc: (doc: WrappedBlocks) => v
         }
       })
       .subscribe((status) => {
-        if (status !== "SUBSCRIBED" || !channel) return;
+        joined = status === "SUBSCRIBED";
+        if (!joined || !channel) return;
+        if (waiting) broadcast(waiting);
+        waiting = undefined;
         void channel.track({
           user: {
             id: user.id,
@@ -50,13 +61,8 @@ export function joinNoteChannel(noteId: string, onDoc: (doc: WrappedBlocks) => v
 
   return {
     send(doc) {
-      void channel
-        ?.send({
-          type: "broadcast",
-          event: "message",
-          payload: { type: "doc_update", payload: doc },
-        })
-        .catch(() => undefined);
+      if (joined) broadcast(doc);
+      else waiting = doc;
     },
     leave() {
       left = true;
