@@ -21,6 +21,7 @@ import { ShareAndComments, TagsToggle, VoiceNoteButton } from "./ComingSoon";
 import { saveStatus } from "./saveStatus";
 import { TaskPreviewDialog } from "./TaskPreviewDialog";
 import { useAutosave } from "./useAutosave";
+import { focusSoon } from "./focusSoon";
 import { LOCAL_ENGINE_NOTE, useAiCommand } from "./useAiCommand";
 import { useNoteSaver } from "./useNoteSaver";
 import { useHeadingKeys } from "./useHeadingKeys";
@@ -84,7 +85,7 @@ export default function NoteEditor({ note, template, folderId, onClose }: NoteEd
       loading.current = false;
       if (!cancelled) void saver.primeMarkdown(() => !cancelled);
     });
-    const focus = setTimeout(() => editor.focus(), 100);
+    const focus = focusSoon(editor);
     return () => {
       cancelled = true;
       clearTimeout(focus);
