@@ -14,9 +14,13 @@ import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../../../tests/support/browser";
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 // Built pages and browser profiles are removed after the test file, whose own closing hooks,
-// registered later, run first and close its browsers.
+// registered later, run first and close its browsers; a benchmark, which has no test file, removes
+// them as it exits.
 const made: string[] = [];
-afterAll(() => made.splice(0).forEach((dir) => rmSync(dir, { recursive: true, force: true })));
+const removeMade = () =>
+  made.splice(0).forEach((dir) => rmSync(dir, { recursive: true, force: true }));
+if (process.env.VITEST) afterAll(removeMade);
+else process.once("exit", removeMade);
 
 async function tempDir(prefix: string): Promise<string> {
   const dir = await mkdtemp(path.join(tmpdir(), prefix));
